@@ -1,0 +1,24 @@
+# Front door. The real build is CMake (CMakeLists.txt).
+.PHONY: all demo test bench fuzz dist clean
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+all:
+	cmake -S . -B build && cmake --build build -j $(JOBS)
+
+demo:
+	@setup/ensure_packages.sh demo
+	@cmake -S . -B build -DSNP_TESTS=OFF -DSNP_BENCH=OFF >/dev/null
+	@cmake --build build -j $(JOBS) >/dev/null
+	octave-cli -q -H --no-window-system examples/worked_example.m
+
+test:
+	@setup/ensure_packages.sh test
+	tests/run_all.sh
+
+bench:
+	@setup/ensure_packages.sh bench
+	bench/run_all.sh
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz *.log

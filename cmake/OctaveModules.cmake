@@ -1,0 +1,34 @@
+# Octave modules: build/mex/<name>.mex, compiled with mkoctfile's include
+# flags, hidden visibility and -Bsymbolic, host symbols left for the loader.
+if(NOT SNP_OCTAVE)
+  return()
+endif()
+find_program(MKOCTFILE mkoctfile)
+find_program(OCTAVE_CLI octave-cli)
+if(NOT MKOCTFILE OR NOT OCTAVE_CLI)
+  message(STATUS "Octave (mkoctfile, octave-cli) not found: Octave modules and tests skipped")
+  set(SNP_OCTAVE OFF)
+  return()
+endif()
+execute_process(COMMAND ${MKOCTFILE} -p INCFLAGS OUTPUT_VARIABLE octave_incflags
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(octave_incflags UNIX_COMMAND "${octave_incflags}")
+set(OCTAVE_INCLUDE_DIRS)
+foreach(flag ${octave_incflags})
+  if(flag MATCHES "^-I(.*)")
+    list(APPEND OCTAVE_INCLUDE_DIRS ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+message(STATUS "Octave modules: ${MKOCTFILE}, include ${OCTAVE_INCLUDE_DIRS}")
+
+set(SNP_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
+foreach(m ${SNP_PRESENT_MODULES})
+  add_library(octave_${m} MODULE ${CMAKE_SOURCE_DIR}/modules/${m}.cpp)
+  target_include_directories(octave_${m} PRIVATE ${CMAKE_SOURCE_DIR} ${OCTAVE_INCLUDE_DIRS})
+  target_link_libraries(octave_${m} PRIVATE ${SNP_KERNELS})
+  target_link_options(octave_${m} PRIVATE -Wl,-Bsymbolic)
+  set_target_properties(octave_${m} PROPERTIES
+    OUTPUT_NAME ${m} PREFIX "" SUFFIX ".mex"
+    LIBRARY_OUTPUT_DIRECTORY ${SNP_MEX_DIR})
+  install(TARGETS octave_${m} LIBRARY DESTINATION .)
+endforeach()

@@ -1,0 +1,52 @@
+// The only place that names the host's header. Modules include this and use
+// the documented MEX C API; the stand-in host (host/stand_in) provides the
+// same functions for C++ tests.
+#pragma once
+
+#if defined(USE_STAND_IN_HOST)
+#include "host/stand_in/stand_in_mex.h"
+#else
+#include <mex.h>
+#endif
+
+#include <cstdint>
+#include <limits>
+
+#include "host/fault.h"
+
+#define MEX_EXPORT __attribute__((visibility("default")))
+
+namespace host {
+
+// A real, full, double array: the only kind whose elements mxGetPr gives as
+// doubles in every host.
+inline bool is_real_double(const mxArray* a) {
+    return mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
+}
+
+// Host extents are mwSize; the kernels count in signed 32-bit.
+inline bool fits_int32(mwSize v) {
+    return v <= static_cast<mwSize>(std::numeric_limits<int32_t>::max());
+}
+
+// Rows and trailing-extent product as 32-bit counts, or the fault given.
+inline int32_t rows32(const mxArray* a, const char* reason, const char* message) {
+    mwSize m = mxGetM(a);
+    if (!fits_int32(m)) fail(reason, message);
+    return static_cast<int32_t>(m);
+}
+
+inline int32_t cols32(const mxArray* a, const char* reason, const char* message) {
+    mwSize n = mxGetN(a);
+    if (!fits_int32(n)) fail(reason, message);
+    return static_cast<int32_t>(n);
+}
+
+// The element data of a real double array, or the fault given. An empty
+// array may give a null pointer; callers never read it then.
+inline const double* real_doubles(const mxArray* a, const char* reason, const char* message) {
+    if (!is_real_double(a)) fail(reason, message);
+    return mxGetPr(a);
+}
+
+}  // namespace host

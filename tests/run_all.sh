@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The whole suite: the normal build (C++ tests through the stand-in host and
+# Octave tests against build/mex), then the C++ tests again under ASan and
+# UBSan. Ends with one line "N passed, M failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+passed=0
+failed=0
+status=0
+run_tree() {  # dir, cmake options...
+  local dir=$1; shift
+  if ! cmake -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1; then
+    cat "$dir.configure.log"; status=1; failed=$((failed + 1)); return
+  fi
+  if ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
+    tail -n 60 "$dir.build.log"; status=1; failed=$((failed + 1)); return
+  fi
+  local log="$dir/ctest.log"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  local line total fails
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
+  fails=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
+  if [ -n "$line" ]; then
+    passed=$((passed + total - fails)); failed=$((failed + fails))
+  else
+    status=1; failed=$((failed + 1))
+  fi
+}
+
+mkdir -p build build-asan
+run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_BENCH=OFF
+run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DSNP_SANITIZE=ON -DSNP_OCTAVE=OFF -DSNP_BENCH=OFF
+echo "$passed passed, $failed failed"
+exit $status
