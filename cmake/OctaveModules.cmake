@@ -26,7 +26,8 @@ foreach(m ${SNP_PRESENT_MODULES})
   add_library(octave_${m} MODULE ${CMAKE_SOURCE_DIR}/modules/${m}.cpp)
   target_include_directories(octave_${m} PRIVATE ${CMAKE_SOURCE_DIR} ${OCTAVE_INCLUDE_DIRS})
   target_link_libraries(octave_${m} PRIVATE ${SNP_KERNELS})
-  target_link_options(octave_${m} PRIVATE -Wl,-Bsymbolic)
+  target_link_options(octave_${m} PRIVATE -Wl,-Bsymbolic
+                      -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/mex_exports.map)
   set_target_properties(octave_${m} PROPERTIES
     OUTPUT_NAME ${m} PREFIX "" SUFFIX ".mex"
     LIBRARY_OUTPUT_DIRECTORY ${SNP_MEX_DIR})
