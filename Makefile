@@ -1,5 +1,5 @@
 # Front door. The real build is CMake (CMakeLists.txt).
-.PHONY: all demo test bench fuzz dist clean
+.PHONY: all demo test bench fuzz dist install clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -22,3 +22,6 @@ bench:
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz *.log
+
+dist:
+	package/make_dist.sh

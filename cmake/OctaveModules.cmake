@@ -33,3 +33,8 @@ foreach(m ${SNP_PRESENT_MODULES})
     LIBRARY_OUTPUT_DIRECTORY ${SNP_MEX_DIR})
   install(TARGETS octave_${m} LIBRARY DESTINATION .)
 endforeach()
+
+# One folder for addpath: the modules and their help files side by side.
+file(GLOB SNP_HELP_FILES ${CMAKE_SOURCE_DIR}/matlab/*.m)
+list(FILTER SNP_HELP_FILES EXCLUDE REGEX "build_modules\\.m$")
+install(FILES ${SNP_HELP_FILES} DESTINATION .)

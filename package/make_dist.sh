@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Writes <name>-<version>.tar.gz in Octave's package layout into the given
+# folder (default: the repository root): DESCRIPTION, COPYING, INDEX, inst/
+# with the help files, src/ with the sources and a Makefile.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root}
+version=$(sed -n -E 's/^project\(snp_kernels VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+name=snp_kernels
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+pkg="$stage/$name-$version"
+mkdir -p "$pkg/inst" "$pkg/src"
+sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date +%Y-%m-%d)/" \
+  "$root/package/DESCRIPTION.in" > "$pkg/DESCRIPTION"
+cp "$root/COPYING" "$root/package/INDEX" "$pkg/"
+for f in "$root"/matlab/*.m; do
+  case "$(basename "$f")" in build_modules.m) ;; *) cp "$f" "$pkg/inst/" ;; esac
+done
+for d in host core model hmm files modules; do
+  [ -d "$root/$d" ] || continue
+  (cd "$root" && find "$d" \( -name '*.h' -o -name '*.cpp' \) -not -path 'host/stand_in/*') |
+    while read -r f; do mkdir -p "$pkg/src/$(dirname "$f")"; cp "$root/$f" "$pkg/src/$f"; done
+done
+cp "$root/package/Makefile.src" "$pkg/src/Makefile"
+cp "$root/cmake/mex_exports.map" "$pkg/src/"
+mkdir -p "$out"
+tar -C "$stage" -czf "$out/$name-$version.tar.gz" "$name-$version"
+echo "$out/$name-$version.tar.gz"
