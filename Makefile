@@ -2,6 +2,7 @@
 .PHONY: all demo test bench fuzz dist install clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 600
 
 all:
 	cmake -S . -B build && cmake --build build -j $(JOBS)
@@ -15,6 +16,10 @@ demo:
 test:
 	@setup/ensure_packages.sh test
 	tests/run_all.sh
+
+fuzz:
+	@setup/ensure_packages.sh fuzz
+	fuzz/run_fuzz.sh $(FUZZ_SECONDS)
 
 bench:
 	@setup/ensure_packages.sh bench

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole suite: the normal build (C++ tests through the stand-in host and
-# Octave tests against build/mex), then the C++ tests again under ASan and
-# UBSan. Ends with one line "N passed, M failed".
+# Octave tests against build/mex), the C++ tests again under ASan and UBSan,
+# and a short fuzz pass. Ends with one line "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -34,5 +34,13 @@ run_tree() {  # dir, cmake options...
 mkdir -p build build-asan
 run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_BENCH=OFF
 run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DSNP_SANITIZE=ON -DSNP_OCTAVE=OFF -DSNP_BENCH=OFF
+# A short fuzz pass of every entry point (make fuzz runs them longer).
+if command -v clang++ >/dev/null 2>&1; then
+  mkdir -p build-fuzz
+  run_tree build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_FUZZ=ON \
+    -DSNP_TESTS=OFF -DSNP_OCTAVE=OFF -DSNP_BENCH=OFF -DSNP_FUZZ_SECONDS="${SNP_FUZZ_SECONDS:-8}"
+else
+  echo "clang++ not found: fuzz pass skipped"
+fi
 echo "$passed passed, $failed failed"
 exit $status

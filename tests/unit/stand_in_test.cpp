@@ -22,14 +22,16 @@ void makes_stray(int, mxArray* plhs[], int, const mxArray*[]) {
     mxCreateDoubleMatrix(2, 2, mxREAL);
 }
 void leaks_string(int, mxArray*[], int, const mxArray* prhs[]) { mxArrayToString(prhs[0]); }
+// Kept reachable so that the sanitizer's own leak check stays quiet; the
+// test releases them after looking.
+void* g_leaked_block = nullptr;
+std::FILE* g_open_file = nullptr;
 void leaks_heap_then_fails(int, mxArray*[], int, const mxArray*[]) {
-    void* volatile p = std::malloc(100);
-    (void)p;
+    g_leaked_block = std::malloc(100);
     mexErrMsgIdAndTxt("fake:leak", "%s", "leaky");
 }
 void leaves_file_open_then_fails(int, mxArray*[], int, const mxArray*[]) {
-    std::FILE* volatile f = std::fopen("/dev/null", "r");
-    (void)f;
+    g_open_file = std::fopen("/dev/null", "r");
     mexErrMsgTxt("open");
 }
 void fails_after_creating(int, mxArray* plhs[], int, const mxArray*[]) {
@@ -59,11 +61,13 @@ TEST(StandInHost, SeesWhatAModuleLeftBehind) {
         EXPECT_TRUE(o.failed);
         EXPECT_EQ(o.identifier, "fake:leak");
         EXPECT_GE(o.heap_leaked, 100);
+        std::free(g_leaked_block);
     }
     {
         Outcome o = call(leaves_file_open_then_fails, 1, {});
         EXPECT_EQ(o.message, "open");
         EXPECT_EQ(o.files_leaked, 1);
+        std::fclose(g_open_file);
     }
 }
 
