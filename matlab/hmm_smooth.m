@@ -1,0 +1,33 @@
+%HMM_SMOOTH  Log-domain forward-backward: posterior state probabilities of a hidden Markov model.
+%   [POST, LOGZ, ALPHA, BETA] = HMM_SMOOTH(EM, ST, EV, N, T)
+%   [...] = HMM_SMOOTH(EM, ST, EV, N, T, LOGFLAG)
+%
+%   N states over T positions. The first state is uniform (log(1/N)); the
+%   step from state a at position t to state b at t+1 scores
+%   sum over k with ST(a,(k-1)*N+b) > 0 of ST(a,(k-1)*N+b) * log(EV(t,k)).
+%
+%   Inputs (real double):
+%     EM       N x T emission probabilities (their logs when LOGFLAG ~= 0)
+%     ST       N x (K*N) structure weights, K = 2 or 4 blocks of N x N,
+%              never logged; weights <= 0 (and NaN) are ignored
+%     EV       (T-1) x K event probabilities (logs when LOGFLAG ~= 0)
+%     N, T     counts, truncated toward zero
+%     LOGFLAG  optional; truncated toward zero, 0 = probabilities (default)
+%
+%   Outputs, each computed only when requested:
+%     POST   N x T posterior probabilities exp(alpha + beta - logZ)
+%     LOGZ   1x1 log-likelihood of all the data
+%     ALPHA  N x T forward table (log domain)
+%     BETA   N x T backward table (log domain); last column 0
+%   Log-sums start at -realmax, so a column with no possible state holds
+%   -realmax rather than -Inf.
+%
+%   Errors (message, identifier):
+%     "Too few input parameters, at least 5."  hmm_smooth:tooFewInputs
+%     "Too many output parameters"              hmm_smooth:tooManyOutputs
+%     "Input parameter dimension mismatch."     hmm_smooth:dimensionMismatch
+%
+%   Example (two states, two positions, one event kind that never enters):
+%     [post, logZ] = hmm_smooth([0.2 0.5; 0.8 0.5], zeros(2,4), [0.5 0.5], 2, 2)
+%
+%   See also HMM_DECODE, LSE_COMBINE.
