@@ -1,10 +1,186 @@
-## Worked example (grows with the modules). Run from the repository root:
-##   octave-cli -q -H examples/worked_example.m
-here = fileparts (mfilename ("fullpath"));
-addpath (fullfile (here, "..", "build", "mex"));
+## Worked example: the nine modules on one simulated data set.
+##   octave-cli -q -H examples/worked_example.m      (or: make demo)
+##
+## Individuals live on a 2-D map; each SNP's allele frequency varies
+## logistically over the map. We write the genotype table to text, read it
+## back in slices and as packed bits, place individuals on the map by Newton
+## steps on the likelihood, and decode a state sequence with the HMM.
+1;
 
-printf ("lse_combine: log-sum-exp kept in the log domain\n");
-x = [-1000 -1001 -1002];
-printf ("  lse_combine([-1000 -1001 -1002]) = %.12f (naive log(sum(exp(x))) = %g)\n", ...
-        lse_combine (x), log (sum (exp (x))));
-printf ("  lse_combine([0 1], [0 -Inf])     = [%s]\n", num2str (lse_combine ([0 1], [0 -Inf])));
+function s = ifelse_str (c, a, b)
+  if (c) s = a; else s = b; endif
+endfunction
+
+function t = say (fmt, varargin)
+  printf (fmt, varargin{:});
+  fflush (stdout);
+  t = tic ();
+endfunction
+
+function [x, steps, cost] = locate (G, coef, x0, P)
+  ## Damped Newton on both parents' coordinates; returns their mean.
+  W = 1;
+  X = [x0 x0];
+  cost = allele_cost (X, G, coef, W, P);
+  lambda = 1e-3;
+  for steps = 1:50
+    [g, H] = allele_slope (X, G, coef, W, P);
+    improved = false;
+    while (lambda < 1e12)
+      d = -(H + lambda * eye (numel (g))) \ g;
+      Xn = X + reshape (d, size (X));
+      cn = allele_cost (Xn, G, coef, W, P);
+      if (cn < cost)
+        improved = true;
+        break;
+      endif
+      lambda *= 10;
+    endwhile
+    if (! improved)
+      break;
+    endif
+    lambda = max (lambda / 10, 1e-9);
+    small = abs (cost - cn) < 1e-10 * abs (cost);
+    X = Xn;
+    cost = cn;
+    if (small)
+      break;
+    endif
+  endfor
+  x = mean (X, 2);
+endfunction
+
+here = fileparts (mfilename ("fullpath"));
+root = fileparts (here);
+mexdir = fullfile (root, "build", "mex");
+addpath (mexdir);
+addpath (fullfile (root, "matlab"));   # help text beside the modules
+needed = {"lse_combine", "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", ...
+          "text_slice", "text_to_bits", "bits_slice", "text_dump"};
+missing = needed(cellfun (@(m) exist (m) != 3, needed));
+if (! isempty (missing))
+  error ("worked_example:missingModules", "modules not built in %s: %s", mexdir, ...
+         strjoin (missing, ", "));
+endif
+rand ("seed", 20261222); randn ("seed", 20261222);
+rand ("state", 20261222); randn ("state", 20261222);
+work = tempname ();
+mkdir (work);
+cleanup = onCleanup (@() confirm_recursive_rmdir (false) || rmdir (work, "s"));
+
+nSnp = 3000; nInd = 40; nDim = 2;
+printf ("Worked example: %d SNPs, %d individuals on a %d-D map\n\n", nSnp, nInd, nDim);
+
+## 1. Simulate.
+t = say ("[1/5] simulating genotypes ... ");
+A = 1.2 * randn (nSnp, nDim);
+B = 0.5 * randn (nSnp, 1);
+truth = 2 * rand (nDim, nInd) - 1;
+f = 1 ./ (1 + exp (-(A * truth + B)));            # nSnp x nInd
+G = (rand (nSnp, nInd) < f) + (rand (nSnp, nInd) < f);
+geno = G';                                          # one row per individual
+printf ("done (%.2f s)\n", toc (t));
+
+## 2. Matrix files.
+t = say ("[2/5] writing and reading the genotype table ... ");
+table = fullfile (work, "genotypes.txt");
+text_dump (geno, table, " %d");
+info = dir (table);
+rows = sort (randperm (nInd, 5));
+cols = sort (randperm (nSnp, 200));
+slice = text_slice (table, rows, cols);
+slice_ok = isequal (slice, geno(rows, cols));
+carrier = double (geno > 0);
+table01 = fullfile (work, "carriers.txt");
+text_dump (carrier, table01, " %d");
+[packed, R, C] = text_to_bits (table01);
+back = bits_slice (packed, 1:R, 1:C);
+bits_ok = isequal (double (back), carrier) && R == nInd && C == nSnp;
+printf ("done (%.2f s)\n", toc (t));
+
+## 3. Place individuals by Newton steps from a poor start.
+nPlace = 8;
+t = say ("[3/5] placing %d individuals by Newton steps", nPlace);
+coef = struct ("A", A, "B", B);
+P = struct ("nSnp", nSnp, "nDim", nDim, "nPaternal", 1, "nMaternal", 1, "isSame", 0);
+placed = zeros (nDim, nPlace); steps = zeros (1, nPlace); start_err = zeros (1, nPlace);
+start = [1.5; -1.5];
+for i = 1:nPlace
+  [placed(:, i), steps(i)] = locate (G(:, i), coef, start, P);
+  start_err(i) = norm (start - truth(:, i));
+  printf (".");
+  fflush (stdout);
+endfor
+err = sqrt (sum ((placed - truth(:, 1:nPlace)) .^ 2, 1));
+printf (" done (%.2f s)\n", toc (t));
+
+## 4. Hidden Markov model: a 3-state sequence with a switch event.
+t = say ("[4/5] decoding a 3-state sequence ... ");
+n = 3; T = 5000;
+r = 0.02 * ones (T - 1, 1);                         # switch probability per step
+Ev = [1 - r, r / (n - 1)];                          # events: stay, switch to one other
+St = [eye(n), 1 - eye(n)];                          # stay block, switch block
+s = zeros (1, T); s(1) = randi (n);
+for k = 2:T
+  if (rand () < r(k - 1))
+    others = setdiff (1:n, s(k - 1));
+    s(k) = others(randi (n - 1));
+  else
+    s(k) = s(k - 1);
+  endif
+endfor
+mu = [-1.5; 0; 1.5];
+y = mu(s)' + randn (1, T);
+Em = exp (-0.5 * (y - mu) .^ 2) / sqrt (2 * pi);     # n x T likelihoods
+[path, score] = hmm_decode (Em, St, Ev, n, T);
+[post, logZ, alpha] = hmm_smooth (Em, St, Ev, n, T);
+[~, map_state] = max (post, [], 1);
+viterbi_acc = mean (path + 1 == s);
+posterior_acc = mean (map_state == s);
+lse_check = abs (lse_combine (alpha(:, T)') - logZ);
+printf ("done (%.2f s)\n", toc (t));
+
+## 5. Log-sum-exp on the way.
+t = say ("[5/5] log-sum-exp ... ");
+tiny = [-1000 -1001 -1002];
+lse = lse_combine (tiny);
+printf ("done (%.2f s)\n\n", toc (t));
+
+## Report.
+printf ("%-44s %s\n", "Step", "Result");
+printf ("%s\n", repmat ("-", 1, 78));
+printf ("%-44s %.1f MB, %d x %d\n", "genotype table written (text_dump ' %d')", info.bytes / 1e6, nInd, nSnp);
+printf ("%-44s %s\n", "text_slice of 5 rows x 200 columns", ifelse_str (slice_ok, "matches", "MISMATCH"));
+printf ("%-44s %s (%d bytes for %d values)\n", "text_to_bits -> bits_slice round trip", ...
+        ifelse_str (bits_ok, "matches", "MISMATCH"), numel (packed), R * C);
+printf ("%-44s\n", "placement (Newton on allele_cost/allele_slope)");
+printf ("    %-5s %-17s %-17s %-10s %-9s %s\n", "ind", "true", "placed", "from dist", "distance", "steps");
+for i = 1:nPlace
+  printf ("    %-5d (%6.3f, %6.3f) (%6.3f, %6.3f) %-10.3f %-9.4f %d\n", i, truth(:, i), placed(:, i), ...
+          start_err(i), err(i), steps(i));
+endfor
+printf ("%-44s %.4f (median %.4f)\n", "mean distance to true location", mean (err), median (err));
+printf ("%-44s %.2f %%\n", "hmm_decode path accuracy", 100 * viterbi_acc);
+printf ("%-44s %.2f %%\n", "hmm_smooth posterior-argmax accuracy", 100 * posterior_acc);
+printf ("%-44s %.3f (best path %.3f)\n", "hmm_smooth logZ", logZ, score);
+printf ("%-44s %.2e\n", "|lse_combine(alpha(:,T)) - logZ|", lse_check);
+printf ("%-44s %.6f (naive log(sum(exp(x))) = %g)\n", "lse_combine([-1000 -1001 -1002])", lse, ...
+        log (sum (exp (tiny))));
+
+## A picture of true and placed locations, where Octave can draw headless.
+png = fullfile (root, "build", "worked_example_locations.png");
+try
+  available = available_graphics_toolkits ();
+  if (any (strcmp (available, "gnuplot")))
+    graphics_toolkit ("gnuplot");
+  endif
+  h = figure ("visible", "off");
+  plot (truth(1, 1:nPlace), truth(2, 1:nPlace), "o", placed(1, :), placed(2, :), "x");
+  legend ("true", "placed");
+  title ("Individuals placed by Newton steps");
+  print (h, png, "-dpng");
+  close (h);
+  printf ("\nfigure: %s\n", png);
+catch e
+  printf ("\n(no figure: %s)\n", e.message);
+end_try_catch
