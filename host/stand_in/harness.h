@@ -84,6 +84,9 @@ std::vector<mwSize> dims(const mxArray* a);
 const std::string& console();
 void clear_console();
 
+// Whether heap_leaked can see the heap here (not under valgrind).
+bool heap_counted();
+
 // Arrays alive in the process (inputs included).
 long live_arrays();
 

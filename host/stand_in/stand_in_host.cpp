@@ -166,6 +166,21 @@ long long heap_in_use() {
 
 }  // namespace
 
+namespace stand_in {
+bool heap_counted() {
+    // Under valgrind (and any other malloc replacement) mallinfo2 sees
+    // nothing; the replacement then does the leak checking itself.
+    static const bool counted = [] {
+        long long before = heap_in_use();
+        void* volatile p = std::malloc(4096);
+        long long during = heap_in_use();
+        std::free(p);
+        return during - before >= 4096;
+    }();
+    return counted;
+}
+}  // namespace stand_in
+
 extern "C" {
 
 double* mxGetPr(const mxArray* a) {

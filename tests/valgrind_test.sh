@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every C++ test binary once under valgrind's memcheck: no error, no leak.
+# Usage: valgrind_test.sh DIR_WITH_TEST_BINARIES
+set -u
+dir=$1
+command -v valgrind >/dev/null || { echo "valgrind not installed"; exit 1; }
+# Set here so the test main does not re-exec itself out of valgrind's view.
+export GLIBC_TUNABLES=glibc.malloc.tcache_count=0
+status=0
+for t in "$dir"/*_test; do
+  [ -x "$t" ] || continue
+  log=$(mktemp)
+  if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
+       "$t" --gtest_brief=1 >"$log" 2>&1; then
+    echo "clean: $(basename "$t")"
+  else
+    echo "NOT CLEAN: $(basename "$t")"
+    tail -n 40 "$log"
+    status=1
+  fi
+  rm -f "$log"
+done
+exit $status
