@@ -60,7 +60,9 @@ TEST(StandInHost, SeesWhatAModuleLeftBehind) {
         Outcome o = call(leaks_heap_then_fails, 1, {});
         EXPECT_TRUE(o.failed);
         EXPECT_EQ(o.identifier, "fake:leak");
-        if (heap_counted()) EXPECT_GE(o.heap_leaked, 100);
+        if (heap_counted()) {
+            EXPECT_GE(o.heap_leaked, 100);
+        }
         std::free(g_leaked_block);
     }
     {
