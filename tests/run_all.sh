@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole suite: the normal build (C++ tests through the stand-in host and
-# Octave tests against build/mex), the C++ tests again under ASan and UBSan,
+# Octave tests against build/mex), the C++ and Octave tests again with ASan
+# and UBSan (sanitized modules in Octave with the runtime preloaded),
 # and a short fuzz pass. Ends with one line "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,7 @@ run_tree() {  # dir, cmake options...
 
 mkdir -p build build-asan
 run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_BENCH=OFF
-run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DSNP_SANITIZE=ON -DSNP_OCTAVE=OFF -DSNP_BENCH=OFF
+run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DSNP_SANITIZE=ON -DSNP_BENCH=OFF
 # A short fuzz pass of every entry point (make fuzz runs them longer).
 if command -v clang++ >/dev/null 2>&1; then
   mkdir -p build-fuzz
