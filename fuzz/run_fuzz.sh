@@ -14,8 +14,10 @@ pids=()
 for t in *_fuzz; do
   [ -x "$t" ] || continue
   mkdir -p "corpus_$t"
+  seeds=()
+  [ -d "../../fuzz/corpus/$t" ] && seeds=("../../fuzz/corpus/$t")
   ./"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
-    "corpus_$t" "../../fuzz/corpus/$t" >"$t.log" 2>&1 &
+    "corpus_$t" "${seeds[@]}" >"$t.log" 2>&1 &
   pids+=($!)
 done
 for p in "${pids[@]}"; do wait "$p" || status=1; done
