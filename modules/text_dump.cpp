@@ -1,0 +1,98 @@
+// text_dump(M, FILE, FMT): writes the rows of the double matrix M to FILE,
+// one line per row, every value printed with the number format FMT.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "files/number_format.h"
+#include "files/text_matrix_writer.h"
+#include "files/value_printer.h"
+#include "host/entry.h"
+#include "host/mex_api.h"
+
+namespace {
+
+constexpr const char* kInputCount = "only supports three parameters\n";
+constexpr const char* kNotRealDouble = "Matrix must be a real double array\n";
+constexpr const char* kTooLarge = "Matrix has 2^31 or more rows or columns\n";
+constexpr const char* kNameNotChar = "File name must be a character array\n";
+constexpr const char* kNameNul = "File name contains a NUL character\n";
+constexpr const char* kFormatNotChar = "Format must be a character array\n";
+constexpr const char* kFormatNul = "Format contains a NUL character\n";
+constexpr const char* kCannotOpen = "Cannot open the file for writing\n";
+constexpr const char* kWriteFailed = "Writing the file failed (disk full?)\n";
+
+struct host_text_release {
+    void operator()(char* s) const { mxFree(s); }
+};
+using host_text = std::unique_ptr<char, host_text_release>;
+
+struct file_close {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_close>;
+
+// A NUL inside the array would silently shorten the text: another file, or
+// another format, than the one given.
+host_text text_of(const mxArray* a, const char* not_char, const char* has_nul,
+                  const char* not_char_reason, const char* nul_reason) {
+    if (!mxIsChar(a)) fail(not_char_reason, not_char);
+    host_text s(mxArrayToString(a));
+    if (!s) fail_out_of_memory();
+    if (std::strlen(s.get()) < mxGetM(a) * mxGetN(a)) fail(nul_reason, has_nul);
+    return s;
+}
+
+void refuse_format(format_status s) {
+    switch (s) {
+        case format_status::ok: return;
+        case format_status::too_long:
+            fail("formatTooLong", "Format is longer than 255 characters\n");
+        case format_status::no_conversion:
+            fail("formatNoConversion",
+                 "Format has no conversion: it must print the value with %f, %e, %g or %a\n");
+        case format_status::many_conversions:
+            fail("formatManyConversions",
+                 "Format has more than one conversion: it must print one value\n");
+        case format_status::bad_conversion:
+            fail("formatBadConversion",
+                 "Format conversion must be %[flags][width][.precision] with f, F, e, E, g, G, "
+                 "a or A (whole numbers: %.0f)\n");
+        case format_status::too_wide:
+            fail("formatTooWide", "Format width or precision is above 999\n");
+    }
+}
+
+void dump(const mxArray* matrix, const mxArray* name_in, const mxArray* format_in) {
+    if (!host::is_real_double(matrix)) fail("notRealDouble", kNotRealDouble);
+    const int32_t M = host::rows32(matrix, "tooLarge", kTooLarge);
+    const int32_t N = host::cols32(matrix, "tooLarge", kTooLarge);
+
+    host_text name = text_of(name_in, kNameNotChar, kNameNul, "fileNameNotChar", "fileNameNul");
+    number_format format;
+    {
+        host_text text = text_of(format_in, kFormatNotChar, kFormatNul, "formatNotChar", "formatNul");
+        refuse_format(parse_number_format(text.get(), &format));
+    }
+    const value_printer printer = make_value_printer(format);
+
+    // An empty matrix still empties the file: reading it back must not give
+    // what an earlier call wrote.
+    file_handle file(std::fopen(name.get(), "w"));
+    if (!file) fail("cannotOpen", kCannotOpen);
+    // The writer hands over large blocks; a stdio buffer would only copy them.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    const double* data = M > 0 && N > 0 ? mxGetPr(matrix) : nullptr;
+    if (!write_text_matrix(file.get(), data, M, N, printer)) fail("writeFailed", kWriteFailed);
+    if (std::fclose(file.release()) != 0) fail("writeFailed", kWriteFailed);
+}
+
+}  // namespace
+
+extern "C" MEX_EXPORT void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[]) {
+    host::run_entry("text_dump", [&] {
+        if (nrhs != 3) fail("wrongInputCount", kInputCount);
+        dump(prhs[0], prhs[1], prhs[2]);
+    });
+}
