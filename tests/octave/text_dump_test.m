@@ -1,0 +1,139 @@
+## text_dump in the real host: file contents against Octave's own sprintf
+## and dlmread, refusals that leave the file alone, write errors.
+
+%!function s = written (M, fmt)
+%!  f = [tempname() ".txt"];
+%!  unwind_protect
+%!    text_dump (M, f, fmt);
+%!    s = fileread (f);
+%!  unwind_protect_cleanup
+%!    if (exist (f, "file"))
+%!      delete (f);
+%!    endif
+%!  end_unwind_protect
+%!endfunction
+
+%!function s = by_sprintf (M, fmt)
+%!  ## Octave's sprintf reuses the format for every value of a row.
+%!  M = reshape (M, rows (M), []);
+%!  s = "";
+%!  for i = 1:rows (M)
+%!    s = [s sprintf(fmt, M(i, :)) "\n"];
+%!  endfor
+%!endfunction
+
+## The worked cases.
+%!assert (written ([1 2; 3 4], " %d"), sprintf (" 1 2\n 3 4\n"))
+%!assert (written ([2.4 -7.6], " %d"), sprintf (" 2 -8\n"))
+%!assert (written ([1 2; 3 4], "%g"), sprintf ("12\n34\n"))
+%!assert (written ([1; 2; 3], "%g "), sprintf ("1 \n2 \n3 \n"))
+%!assert (written (1:4, "%g,"), sprintf ("1,2,3,4,\n"))
+%!assert (written (reshape (1:8, 2, 2, 2), " %d"), sprintf (" 1 3 5 7\n 2 4 6 8\n"))
+## C's own texts for the values Octave prints as NaN and Inf.
+%!assert (written ([NaN -Inf Inf -0], "%g "), sprintf ("nan -inf inf -0 \n"))
+
+## Against sprintf of the same format, per value, on random tables.
+%!test
+%! randn ("seed", 5);
+%! M = randn (40, 30) .* 10 .^ randi ([-12 12], 40, 30);
+%! for fmt = {"%.17g ", "%.6g ", " %.0f", "%12.4f|", "%-+.3e ", "% .10G\t", "%#.3g ", "%010.2f ", "%%%.2E%% "}
+%!   assert (written (M, fmt{1}), by_sprintf (M, fmt{1}), fmt{1});
+%! endfor
+%! B = randi ([0 2], 25, 60);
+%! assert (written (B, " %d"), by_sprintf (B, " %.0f"));
+
+## What text_dump wrote reads back with dlmread: exactly with %.17g.
+%!test
+%! randn ("seed", 6);
+%! M = randn (50, 20) * 1e3;
+%! M(3, 4) = realmax; M(5, 6) = -realmin / 4; M(7, 8) = 0;
+%! f = [tempname() ".txt"];
+%! unwind_protect
+%!   text_dump (M, f, "%.17g ");
+%!   assert (dlmread (f), M);
+%!   text_dump (round (M), f, " %d");
+%!   assert (dlmread (f), round (M));
+%!   text_dump (M, f, "%.6g\t");
+%!   six = str2double (arrayfun (@(v) sprintf ("%.6g", v), M, "UniformOutput", false));
+%!   assert (dlmread (f), six);
+%!   assert (max (abs (six(:) - M(:)) ./ abs (M(:))) < 5e-6);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## An empty matrix leaves an empty file, created or emptied.
+%!test
+%! f = [tempname() ".txt"];
+%! unwind_protect
+%!   text_dump (zeros (0, 3), f, "%g");
+%!   assert (exist (f, "file"), 2);
+%!   assert (dir (f).bytes, 0);
+%!   text_dump ([1 2; 3 4], f, "%g ");
+%!   text_dump (zeros (2, 0), f, "%g ");
+%!   assert (dir (f).bytes, 0);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## No output is made, whatever nargout.
+%!error <value on right hand side> x = text_dump (1, [tempname() ".txt"], "%g")
+
+## Refusals come before the file is touched.
+%!test
+%! f = [tempname() ".txt"];
+%! fid = fopen (f, "w"); fputs (fid, "keep\n"); fclose (fid);
+%! unwind_protect
+%!   bad = {{1, f}, "only supports three parameters", "text_dump:wrongInputCount";
+%!          {1, f, "%g", 4}, "only supports three parameters", "text_dump:wrongInputCount";
+%!          {int32(1), f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
+%!          {single(1), f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
+%!          {true, f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
+%!          {"ab", f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
+%!          {1i, f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
+%!          {sparse(1), f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
+%!          {{1}, f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
+%!          {1, 7, "%g"}, "File name must be a character array", "text_dump:fileNameNotChar";
+%!          {1, {f}, "%g"}, "File name must be a character array", "text_dump:fileNameNotChar";
+%!          {1, [f char(0) "x"], "%g"}, "File name contains a NUL character", "text_dump:fileNameNul";
+%!          {1, f, 5}, "Format must be a character array", "text_dump:formatNotChar";
+%!          {1, f, ["%g" char(0) "%s"]}, "Format contains a NUL character", "text_dump:formatNul";
+%!          {1, f, "%s"}, "Format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%n"}, "Format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%d"}, "Format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, " %d "}, "Format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%5.2Lf"}, "Format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%*d"}, "Format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%1$g"}, "Format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "100%"}, "Format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, ""}, "Format has no conversion", "text_dump:formatNoConversion";
+%!          {1, f, "100%%"}, "Format has no conversion", "text_dump:formatNoConversion";
+%!          {1, f, "%g %g"}, "Format has more than one conversion", "text_dump:formatManyConversions";
+%!          {1, f, "%1000g"}, "Format width or precision is above 999", "text_dump:formatTooWide";
+%!          {1, f, [blanks(300) "%g"]}, "Format is longer than 255 characters", "text_dump:formatTooLong";
+%!          {[], f, "%s"}, "Format conversion must be", "text_dump:formatBadConversion"};
+%!   for k = 1:rows (bad)
+%!     try
+%!       text_dump (bad{k, 1}{:});
+%!       error ("no error for case %d", k);
+%!     catch err
+%!       assert (strfind (err.message, bad{k, 2}) > 0, sprintf ("case %d: %s", k, err.message));
+%!       assert (err.identifier, bad{k, 3});
+%!     end_try_catch
+%!     assert (fileread (f), "keep\n");
+%!   endfor
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## Files that cannot be written.
+%!error <Cannot open the file for writing> text_dump (1, tempdir (), "%g")
+%!error <Cannot open the file for writing> text_dump (1, fullfile (tempname (), "x.txt"), "%g")
+%!error <Cannot open the file for writing> text_dump (1, "", "%g")
+%!error <Writing the file failed> text_dump (1, "/dev/full", "%g")
+%!error <Writing the file failed> text_dump (rand (300, 1000), "/dev/full", "%.17g ")
+%!test
+%! try
+%!   text_dump (1, "/dev/full", "%g");
+%! catch err
+%!   assert (err.identifier, "text_dump:writeFailed");
+%! end_try_catch
