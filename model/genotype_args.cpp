@@ -1,0 +1,54 @@
+#include "model/genotype_args.h"
+
+#include <limits>
+
+#include "host/fault.h"
+
+namespace {
+constexpr int64_t kMax32 = std::numeric_limits<int32_t>::max();
+
+bool fits(int64_t v) { return v >= std::numeric_limits<int32_t>::min() && v <= kMax32; }
+
+bool is_vector_of(int32_t rows, int32_t cols, int32_t n) {
+    return (rows == n && cols == 1) || (rows == 1 && cols == n);
+}
+}  // namespace
+
+bool truncate_count(double value, int32_t* count) {
+    // The open interval of doubles whose truncation lies in int32's range.
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return false;
+    *count = static_cast<int32_t>(value);
+    return true;
+}
+
+bool checkShapes(const model_dims* d, const model_shapes* s) {
+    if (d->isSame != 0 && d->nPaternal != d->nMaternal) return false;
+
+    const int64_t nCols = d->isSame != 0 ? int64_t{d->nPaternal}
+                                         : int64_t{d->nPaternal} + d->nMaternal;
+    if (!fits(nCols)) return false;
+    const int64_t x_expected = int64_t{d->nDim} * nCols;
+    if (!fits(x_expected)) return false;
+    if (int64_t{s->x_rows} * s->x_cols != x_expected) return false;
+
+    if (!is_vector_of(s->g_rows, s->g_cols, d->nSnp)) return false;
+    if (s->a_rows != d->nSnp || s->a_cols != d->nDim) return false;
+    if (!is_vector_of(s->b_rows, s->b_cols, d->nSnp)) return false;
+
+    const int64_t pairs = int64_t{d->nPaternal} * d->nMaternal;
+    if (!fits(pairs)) return false;
+    return s->w_rows == pairs && s->w_cols == d->nSnp;
+}
+
+bool derivativeSizesFit(const model_dims* d) {
+    const int64_t slots = int64_t{d->nPaternal} + d->nMaternal;
+    if (!fits(slots)) return false;
+    const int64_t n = slots * d->nDim;
+    if (!fits(n)) return false;
+    return fits(n * n);
+}
+
+void checkGenotypes(const double* genotype, int32_t nSnp) {
+    for (int32_t i = 0; i < nSnp; ++i)
+        if (genotype_code(genotype[i]) < 0) fail("wrongGenotypeValue", kWrongGenotype);
+}

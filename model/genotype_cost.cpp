@@ -1,0 +1,56 @@
+#include "model/genotype_cost.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Softplus values of every column a candidate reads, for one SNP.
+struct column_terms {
+    std::vector<double> lq;   // L(q)
+    std::vector<double> lnq;  // L(-q)
+};
+
+}  // namespace
+
+double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
+    checkGenotypes(in.genotype, dims->nSnp);
+    const int32_t nP = std::max(dims->nPaternal, 0);
+    const int32_t nM = std::max(dims->nMaternal, 0);
+    // Candidate column of maternal candidate k.
+    const int32_t mat0 = dims->isSame != 0 ? 0 : nP;
+    const int32_t nCols = dims->isSame != 0 ? nP : nP + nM;
+    column_terms t{std::vector<double>(nCols), std::vector<double>(nCols)};
+    double* lq = t.lq.data();
+    double* lnq = t.lnq.data();
+
+    double total = 0.0;
+    for (int32_t i = 0; i < dims->nSnp; ++i) {
+        const int32_t g = genotype_code(in.genotype[i]);
+        if (g == 0 || g == 2) {
+            for (int32_t c = 0; c < nCols; ++c) {
+                const q_pair v = candidate_q(in, i, c, dims);
+                lq[c] = g == 0 ? logsum_xy(v.q, 0.0) : logsum_xy(v.nq, 0.0);
+            }
+            for (int32_t j = 0; j < nP; ++j)
+                total = probRow(in.W, j, i, dims) * lq[j] + total;
+            for (int32_t k = 0; k < nM; ++k)
+                total = probCol(in.W, k, i, dims) * lq[mat0 + k] + total;
+        } else {
+            if (nM == 0) continue;
+            for (int32_t c = 0; c < nCols; ++c)
+                softplus_pair(candidate_q(in, i, c, dims), &lq[c], &lnq[c]);
+            const double* w = weight_column(in.W, i);
+            for (int32_t j = 0; j < nP; ++j) {
+                const double ns1 = -lq[j];
+                const double ns2 = -lnq[j];
+                const double* wj = w + j;
+                for (int32_t k = 0; k < nM; ++k) {
+                    const double v = logsum_xy(ns1 - lnq[mat0 + k], ns2 - lq[mat0 + k]);
+                    total = total - wj[static_cast<ptrdiff_t>(k) * nP] * v;
+                }
+            }
+        }
+    }
+    return total;
+}

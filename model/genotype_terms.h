@@ -1,0 +1,117 @@
+// Per-SNP terms of the genotype model, shared by the objective and its
+// derivatives. Offsets are formed in pointer width: the inputs are host
+// arrays whose element counts may exceed 32 bits even when every extent fits.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/log_domain.h"
+#include "core/matrix_view.h"
+#include "model/genotype_args.h"
+
+// The inputs of one call as views over the host arrays.
+struct genotype_inputs {
+    const mat2d* X;           // nDim x nCols candidate coordinates
+    const double* genotype;   // nSnp values
+    const mat2d* A;           // nSnp x nDim slopes
+    const double* B;          // nSnp intercepts
+    const mat3d* W;           // nPaternal x nMaternal x nSnp pair weights
+};
+
+// Column of X that candidate column c reads: maternal candidates share the
+// paternal columns when isSame is set.
+inline int32_t candidate_column(int32_t c, const model_dims* dims) {
+    return (dims->isSame != 0 && c >= dims->nPaternal) ? c - dims->nPaternal : c;
+}
+
+// Sum over d of A(i, d) * X(d, c'), from 0.0, d ascending.
+inline double coefAX(const mat2d* A, int32_t i, const mat2d* X, int32_t c,
+                     const model_dims* dims) {
+    const double* a = A->data + i;
+    const double* x = X->data + static_cast<ptrdiff_t>(candidate_column(c, dims)) * X->rows;
+    const ptrdiff_t stride = A->rows;
+    double sum = 0.0;
+    for (int32_t d = 0; d < dims->nDim; ++d) sum = sum + a[d * stride] * x[d];
+    return sum;
+}
+
+// First element of SNP i's weight column, W(0, 0, i).
+inline const double* weight_column(const mat3d* W, int32_t i) {
+    return W->data + static_cast<ptrdiff_t>(i) * W->dim1 * W->dim2;
+}
+
+// Paternal marginal: sum over k of W(j, k, i), k ascending.
+inline double probRow(const mat3d* W, int32_t j, int32_t i, const model_dims* dims) {
+    const double* w = weight_column(W, i) + j;
+    const ptrdiff_t stride = W->dim1;
+    double sum = 0.0;
+    for (int32_t k = 0; k < dims->nMaternal; ++k) sum = sum + w[k * stride];
+    return sum;
+}
+
+// Maternal marginal: sum over j of W(j, k, i), j ascending.
+inline double probCol(const mat3d* W, int32_t k, int32_t i, const model_dims* dims) {
+    const double* w = weight_column(W, i) + static_cast<ptrdiff_t>(k) * W->dim1;
+    double sum = 0.0;
+    for (int32_t j = 0; j < dims->nPaternal; ++j) sum = sum + w[j];
+    return sum;
+}
+
+// q = dot + b and its negation formed as -dot - b, each rounded once.
+struct q_pair {
+    double q;
+    double nq;
+};
+
+inline q_pair candidate_q(const genotype_inputs& in, int32_t i, int32_t c, const model_dims* dims) {
+    const double dot = coefAX(in.A, i, in.X, c, dims);
+    return {dot + in.B[i], -dot - in.B[i]};
+}
+
+// The log term of logsum_xy for a difference d <= 0: logsum_xy(a, b) is
+// a + logsum_tail(b - a) when a > b, else b + logsum_tail(a - b).
+inline double logsum_tail(double d) {
+    if (d < kLogSumNegligible) return 0.0;
+    return std::log(std::exp(d) + 1.0);
+}
+
+// q and nq of one candidate need both softplus values, and for a finite,
+// nonzero q with nq == -q both logsum_xy calls take the same tail: one exp
+// and one log for the two. Other values take the calls themselves.
+inline bool shares_tail(q_pair v) {
+    return v.q != 0.0 && v.nq == -v.q && std::isfinite(v.q);
+}
+
+// L(q) = logsum_xy(q, 0) and L(nq) = logsum_xy(nq, 0).
+inline void softplus_pair(q_pair v, double* lq, double* lnq) {
+    if (!shares_tail(v)) {
+        *lq = logsum_xy(v.q, 0.0);
+        *lnq = logsum_xy(v.nq, 0.0);
+    } else if (v.q > 0.0) {
+        const double t = logsum_tail(-v.q);
+        *lq = v.q + t;
+        *lnq = 0.0 + t;
+    } else {
+        const double t = logsum_tail(v.q);
+        *lq = 0.0 + t;
+        *lnq = v.nq + t;
+    }
+}
+
+// ln f = -logsum_xy(0, nq) and ln(1 - f) = -logsum_xy(0, q).
+inline void log_frequencies(q_pair v, double* lam, double* mu) {
+    if (!shares_tail(v)) {
+        *lam = -logsum_xy(0.0, v.nq);
+        *mu = -logsum_xy(0.0, v.q);
+    } else if (v.q > 0.0) {
+        const double t = logsum_tail(-v.q);
+        *mu = -(v.q + t);
+        *lam = -(0.0 + t);
+    } else {
+        const double t = logsum_tail(v.q);
+        *mu = -(0.0 + t);
+        *lam = -(v.nq + t);
+    }
+}

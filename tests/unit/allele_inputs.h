@@ -1,0 +1,250 @@
+// Host inputs of allele_cost and allele_slope for the stand-in host tests:
+// a problem as its five arrays, and the table of argument sets both modules
+// refuse, with the message each must give.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/unit/allele_reference.h"
+#include "tests/unit/module_entries.h"
+
+namespace allele_inputs {
+
+using stand_in::Array;
+
+inline Array param(double nSnp, double nDim, double nP, double nM, double same) {
+    std::vector<std::pair<std::string, Array>> f;
+    f.emplace_back("nSnp", stand_in::scalar(nSnp));
+    f.emplace_back("nDim", stand_in::scalar(nDim));
+    f.emplace_back("nPaternal", stand_in::scalar(nP));
+    f.emplace_back("nMaternal", stand_in::scalar(nM));
+    f.emplace_back("isSame", stand_in::scalar(same));
+    return stand_in::structure(1, 1, std::move(f));
+}
+
+inline Array coef(Array A, Array B) {
+    std::vector<std::pair<std::string, Array>> f;
+    f.emplace_back("A", std::move(A));
+    f.emplace_back("B", std::move(B));
+    return stand_in::structure(1, 1, std::move(f));
+}
+
+// The five inputs; any of them may be replaced before the call.
+struct args {
+    std::vector<Array> in;
+
+    std::vector<const mxArray*> list() const {
+        std::vector<const mxArray*> out;
+        for (const auto& a : in) out.push_back(a.get());
+        return out;
+    }
+    args with(size_t slot, Array a) const {
+        args r = clone();
+        r.in[slot] = std::move(a);
+        return r;
+    }
+    args clone() const {
+        args r;
+        for (const auto& a : in) r.in.push_back(a ? stand_in::copy(a.get()) : Array());
+        return r;
+    }
+};
+
+inline args of(const reference::problem& p) {
+    args a;
+    a.in.push_back(stand_in::real(p.nDim, p.nCols(), p.X));
+    a.in.push_back(stand_in::column(p.g));
+    a.in.push_back(coef(stand_in::real(p.nSnp, p.nDim, p.A), stand_in::column(p.B)));
+    a.in.push_back(stand_in::real(size_t(p.nP) * p.nM, p.nSnp, p.W));
+    a.in.push_back(param(p.nSnp, p.nDim, p.nP, p.nM, p.same));
+    return a;
+}
+
+// Small valid problem: 3 SNPs, nDim 2, two paternal and two maternal.
+inline reference::problem base() {
+    std::mt19937_64 rng(5);
+    reference::problem p = reference::random_problem(rng, 3, 2, 2, 2, 0, false);
+    p.g = {0, 1, 2};
+    return p;
+}
+
+struct refusal {
+    std::string what;
+    std::vector<Array> in;
+    std::string message;
+};
+
+inline const char* kCount = "Wrong number of inputs, should be 5";
+inline const char* kMissing = "Missing Fields in Param";
+inline const char* kFeasible = "Input is not feasible";
+inline const char* kGenotype = "Wrong genotype value";
+
+inline std::vector<refusal> refusals() {
+    using namespace stand_in;
+    const reference::problem p = base();
+    const args ok = of(p);
+    std::vector<refusal> t;
+    auto add = [&](std::string what, args a, const char* msg) {
+        t.push_back({std::move(what), std::move(a.in), msg});
+    };
+    auto without = [&](const char* field) {
+        std::vector<std::pair<std::string, Array>> f;
+        for (const char* name : {"nSnp", "nDim", "nPaternal", "nMaternal", "isSame"})
+            if (std::string(name) != field) f.emplace_back(name, scalar(2));
+        return structure(1, 1, std::move(f));
+    };
+    auto param_with = [&](const char* field, Array value) {
+        std::vector<std::pair<std::string, Array>> f;
+        const double v[] = {3, 2, 2, 2, 0};
+        int n = 0;
+        for (const char* name : {"nSnp", "nDim", "nPaternal", "nMaternal", "isSame"}) {
+            if (std::string(name) == field)
+                f.emplace_back(name, value ? copy(value.get()) : Array());
+            else f.emplace_back(name, scalar(v[n]));
+            ++n;
+        }
+        return structure(1, 1, std::move(f));
+    };
+
+    // Input count: first, whatever the inputs are.
+    {
+        args a;
+        add("no input", std::move(a), kCount);
+    }
+    {
+        args a = ok.clone();
+        a.in.pop_back();
+        add("four inputs", std::move(a), kCount);
+    }
+    {
+        args a = ok.clone();
+        a.in.push_back(scalar(1));
+        add("six inputs", std::move(a), kCount);
+    }
+    {
+        args a;
+        for (int t = 0; t < 4; ++t) a.in.push_back(cell(1, 1));
+        add("four cells", std::move(a), kCount);
+    }
+
+    // Param: before any other input is looked at.
+    for (const char* f : {"nSnp", "nDim", "nPaternal", "nMaternal", "isSame"})
+        add(std::string("Param without ") + f, ok.with(4, without(f)), kMissing);
+    add("Param a double", ok.with(4, scalar(3)), kMissing);
+    add("Param a cell", ok.with(4, cell(1, 1)), kMissing);
+    add("Param a 0x0 struct", ok.with(4, structure(0, 0, {})), kMissing);
+    {
+        std::vector<std::pair<std::string, Array>> f;
+        for (const char* name : {"nSnp", "nDim", "nPaternal", "nMaternal", "isSame"})
+            f.emplace_back(name, scalar(2));
+        add("Param with fields, no element", ok.with(4, structure(1, 0, std::move(f))), kMissing);
+    }
+    add("Param field unset", ok.with(4, param_with("nDim", Array())), kMissing);
+    add("missing field before a bad X", ok.with(0, cell(2, 2)).with(4, without("isSame")),
+        kMissing);
+    add("missing field before a bad coef", ok.with(2, scalar(1)).with(4, without("nSnp")),
+        kMissing);
+
+    // Param values that are not counts.
+    for (double v : {double(NAN), double(INFINITY), -double(INFINITY), 2147483648.0,
+                     -2147483649.0, 1e300})
+        add("nSnp " + std::to_string(v), ok.with(4, param_with("nSnp", scalar(v))), kFeasible);
+    add("isSame NaN", ok.with(4, param_with("isSame", scalar(NAN))), kFeasible);
+    add("nDim empty", ok.with(4, param_with("nDim", real(0, 0))), kFeasible);
+    add("nDim char", ok.with(4, param_with("nDim", text("2"))), kFeasible);
+    add("nDim cell", ok.with(4, param_with("nDim", cell(1, 1))), kFeasible);
+    add("nDim struct", ok.with(4, param_with("nDim", structure(1, 1, {}))), kFeasible);
+    add("nDim complex", ok.with(4, param_with("nDim", complex_real(1, 1, {2}))), kFeasible);
+    add("nDim sparse", ok.with(4, param_with("nDim", sparse(1, 1))), kFeasible);
+
+    // Classes of the data inputs.
+    for (size_t slot : {0u, 1u, 3u}) {
+        const std::string name[] = {"X", "genotype", "", "W"};
+        add(name[slot] + " int32", ok.with(slot, of_class(mxINT32_CLASS, 2, 2)), kFeasible);
+        add(name[slot] + " single", ok.with(slot, of_class(mxSINGLE_CLASS, 2, 2)), kFeasible);
+        add(name[slot] + " logical", ok.with(slot, of_class(mxLOGICAL_CLASS, 2, 2)), kFeasible);
+        add(name[slot] + " char", ok.with(slot, text("ab")), kFeasible);
+        add(name[slot] + " complex", ok.with(slot, complex_real(2, 2)), kFeasible);
+        add(name[slot] + " sparse", ok.with(slot, sparse(2, 2)), kFeasible);
+        add(name[slot] + " cell", ok.with(slot, cell(2, 2)), kFeasible);
+        add(name[slot] + " struct", ok.with(slot, structure(1, 1, {})), kFeasible);
+    }
+    {
+        // Right shapes, wrong classes: only the class can refuse these.
+        const int32_t nCols = p.nCols();
+        add("X single, right count", ok.with(0, of_class(mxSINGLE_CLASS, 2, nCols)), kFeasible);
+        add("genotype int32, right count", ok.with(1, of_class(mxINT32_CLASS, 3, 1)), kFeasible);
+        add("W logical, right count", ok.with(3, of_class(mxLOGICAL_CLASS, 4, 3)), kFeasible);
+    }
+    add("coef a double", ok.with(2, scalar(1)), kFeasible);
+    add("coef a cell", ok.with(2, cell(1, 2)), kFeasible);
+    add("coef a 0x0 struct", ok.with(2, structure(0, 0, {})), kFeasible);
+    {
+        std::vector<std::pair<std::string, Array>> f;
+        f.emplace_back("B", column(p.B));
+        add("coef without A", ok.with(2, structure(1, 1, std::move(f))), kFeasible);
+    }
+    {
+        std::vector<std::pair<std::string, Array>> f;
+        f.emplace_back("A", real(3, 2, p.A));
+        add("coef without B", ok.with(2, structure(1, 1, std::move(f))), kFeasible);
+    }
+    add("A single", ok.with(2, coef(of_class(mxSINGLE_CLASS, 3, 2), column(p.B))), kFeasible);
+    add("A complex", ok.with(2, coef(complex_real(3, 2), column(p.B))), kFeasible);
+    add("B int32", ok.with(2, coef(real(3, 2, p.A), of_class(mxINT32_CLASS, 3, 1))), kFeasible);
+    add("B sparse", ok.with(2, coef(real(3, 2, p.A), sparse(3, 1))), kFeasible);
+
+    // Shapes, each condition on its own.
+    add("isSame with nPaternal != nMaternal",
+        ok.with(0, real(2, 2, p.X)).with(3, real(6, 3)).with(4, param(3, 2, 2, 3, 1)), kFeasible);
+    add("X one element short", ok.with(0, real(1, 7)), kFeasible);
+    add("X of isSame's size without it", ok.with(0, real(2, 2)), kFeasible);
+    add("genotype of 2", ok.with(1, column({0, 1})), kFeasible);
+    add("genotype 3x3", ok.with(1, real(3, 3)), kFeasible);
+    add("A transposed", ok.with(2, coef(real(2, 3), column(p.B))), kFeasible);
+    add("A with a row too many", ok.with(2, coef(real(4, 2), column(p.B))), kFeasible);
+    add("B of 2", ok.with(2, coef(real(3, 2, p.A), column({1, 2}))), kFeasible);
+    add("W as a true 2x2x3 array", ok.with(3, real_nd({2, 2, 3})), kFeasible);
+    add("W transposed", ok.with(3, real(3, 4)), kFeasible);
+    add("W of 2 SNPs", ok.with(3, real(4, 2)), kFeasible);
+
+    // Counts whose 32-bit products would wrap into a match.
+    {
+        // nPaternal * nMaternal = 2^32: a 0 x 1 W, then read.
+        args a;
+        a.in.push_back(real(0, 0));
+        a.in.push_back(column({1}));
+        a.in.push_back(coef(real(1, 0), column({0})));
+        a.in.push_back(real(0, 1));
+        a.in.push_back(param(1, 0, 65536, 65536, 0));
+        add("nPaternal * nMaternal wraps", std::move(a), kFeasible);
+    }
+    {
+        // nDim * nPaternal = 2^32: an empty X, then read.
+        args a;
+        a.in.push_back(real(0, 0));
+        a.in.push_back(column({0}));
+        a.in.push_back(coef(real(1, 65536), column({0})));
+        a.in.push_back(real(0, 1));
+        a.in.push_back(param(1, 65536, 65536, 0, 0));
+        add("nDim * nPaternal wraps", std::move(a), kFeasible);
+    }
+
+    // Precedence among the later faults: infeasible before any genotype.
+    add("bad genotype and a bad shape", ok.with(1, column({0, 9, 2})).with(3, real(4, 2)),
+        kFeasible);
+
+    // Genotype values.
+    for (double v : {3.0, -1.0, double(NAN), double(INFINITY), -double(INFINITY), 1e10})
+        add("genotype " + std::to_string(v), ok.with(1, column({0, 1, v})), kGenotype);
+    add("bad genotype first", ok.with(1, column({5, 1, 2})), kGenotype);
+    add("bad genotype, no candidates",
+        ok.with(0, real(0, 0)).with(1, column({1, 3, 0})).with(3, real(0, 3)).with(
+            4, param(3, 2, 0, 0, 0)),
+        kGenotype);
+    return t;
+}
+
+}  // namespace allele_inputs

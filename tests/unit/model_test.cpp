@@ -1,0 +1,331 @@
+// The genotype kernels: argument tests, the shared-tail softplus forms, and
+// the fast objective and derivatives against the plain reference, bit for
+// bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/log_domain.h"
+#include "core/matrix_view.h"
+#include "host/fault.h"
+#include "model/genotype_args.h"
+#include "model/genotype_cost.h"
+#include "model/genotype_slope.h"
+#include "model/genotype_terms.h"
+#include "tests/unit/allele_reference.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRealMax = std::numeric_limits<double>::max();
+
+uint64_t bits(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Bit patterns, except that every NaN is one value: which NaN an operation
+// with two NaN operands returns depends on operand order, and the compiler
+// may swap the operands of + and *. Signed zeros and infinities still count.
+uint64_t value_bits(double x) { return std::isnan(x) ? 0x7ff8000000000000ull : bits(x); }
+
+::testing::AssertionResult same_bits(const std::vector<double>& got,
+                                     const std::vector<double>& want) {
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (size_t t = 0; t < got.size(); ++t)
+        if (value_bits(got[t]) != value_bits(want[t]))
+            return ::testing::AssertionFailure()
+                   << "element " << t << ": " << got[t] << " vs " << want[t];
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ModelArgs, CountsTruncateOrAreRefused) {
+    struct Case {
+        double v;
+        bool ok;
+        int32_t want;
+    } cases[] = {
+        {2.9, true, 2},
+        {0.5, true, 0},
+        {-0.5, true, 0},
+        {-2.9, true, -2},
+        {2147483647.0, true, INT32_MAX},
+        {2147483647.9, true, INT32_MAX},
+        {2147483648.0, false, 0},
+        {-2147483648.0, true, INT32_MIN},
+        {-2147483648.9, true, INT32_MIN},
+        {-2147483649.0, false, 0},
+        {kNaN, false, 0},
+        {kInf, false, 0},
+        {-kInf, false, 0},
+        {1e300, false, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t got = -7;
+        EXPECT_EQ(truncate_count(c.v, &got), c.ok) << c.v;
+        if (c.ok) {
+            EXPECT_EQ(got, c.want) << c.v;
+        }
+    }
+}
+
+TEST(ModelArgs, GenotypeCodes) {
+    struct Case {
+        double v;
+        int32_t code;
+    } cases[] = {{0, 0},     {-0.0, 0},   {1, 1},      {2, 2},     {1.9, 1},   {-0.5, 0},
+                 {2.7, 2},   {-0.999, 0}, {2.999, 2},  {3, -1},    {-1, -1},   {kNaN, -1},
+                 {kInf, -1}, {-kInf, -1}, {1e300, -1}, {-1e300, -1}};
+    for (const auto& c : cases) EXPECT_EQ(genotype_code(c.v), c.code) << c.v;
+    std::vector<double> g{0, 1, 2, 3};
+    EXPECT_NO_THROW(checkGenotypes(g.data(), 3));
+    EXPECT_THROW(checkGenotypes(g.data(), 4), Fault);
+}
+
+TEST(ModelArgs, ShapeConditions) {
+    // nSnp 3, nDim 2, 2 paternal, 3 maternal: X 2 x 5, W 6 x 3.
+    const model_dims d{3, 2, 2, 3, 0};
+    const model_shapes ok{2, 5, 3, 1, 3, 2, 3, 1, 6, 3};
+    auto with = [](const model_dims& dims, model_shapes s, auto change) {
+        change(s);
+        return checkShapes(&dims, &s);
+    };
+    auto same = [](model_shapes&) {};
+    EXPECT_TRUE(with(d, ok, same));
+    EXPECT_TRUE(with(d, ok, [](model_shapes& s) { s.x_rows = 5, s.x_cols = 2; }));  // X'
+    EXPECT_TRUE(with(d, ok, [](model_shapes& s) { s.x_rows = 1, s.x_cols = 10; }));
+    EXPECT_FALSE(with(d, ok, [](model_shapes& s) { s.x_cols = 4; }));
+    EXPECT_TRUE(with(d, ok, [](model_shapes& s) { s.g_rows = 1, s.g_cols = 3; }));
+    EXPECT_FALSE(with(d, ok, [](model_shapes& s) { s.g_rows = 3, s.g_cols = 2; }));
+    EXPECT_FALSE(with(d, ok, [](model_shapes& s) { s.a_rows = 2, s.a_cols = 3; }));  // A'
+    EXPECT_TRUE(with(d, ok, [](model_shapes& s) { s.b_rows = 1, s.b_cols = 3; }));
+    EXPECT_FALSE(with(d, ok, [](model_shapes& s) { s.b_rows = 3, s.b_cols = 3; }));
+    EXPECT_FALSE(with(d, ok, [](model_shapes& s) { s.w_rows = 2, s.w_cols = 9; }));  // 2x3x3
+    EXPECT_FALSE(with(d, ok, [](model_shapes& s) { s.w_cols = 4; }));
+
+    // isSame: X holds nPaternal columns and nPaternal must equal nMaternal.
+    const model_dims ds{3, 2, 2, 2, 1};
+    model_shapes s = ok;
+    s.x_cols = 2;
+    s.w_rows = 4;
+    EXPECT_TRUE(checkShapes(&ds, &s));
+    const model_dims unequal{3, 2, 2, 3, 1};
+    EXPECT_FALSE(with(unequal, ok, same));
+    EXPECT_FALSE(with(unequal, s, same));
+    const model_dims half{3, 2, 2, 2, 0};  // isSame 0.5 reads as 0
+    EXPECT_FALSE(with(half, s, same));
+}
+
+TEST(ModelArgs, ProductsThatWouldWrapAreInfeasible) {
+    // nDim * nPaternal = 2^32 wraps to 0 in 32 bits: an empty X would match.
+    const model_dims x_wrap{0, 65536, 65536, 65536, 1};
+    const model_shapes empty_x{0, 0, 0, 1, 0, 65536, 0, 1, 0, 0};
+    EXPECT_FALSE(checkShapes(&x_wrap, &empty_x));
+    // nPaternal * nMaternal = 2^32: a 0 x 1 W would match and then be read.
+    const model_dims w_wrap{1, 0, 65536, 65536, 0};
+    const model_shapes empty_w{0, 0, 1, 1, 1, 0, 1, 1, 0, 1};
+    EXPECT_FALSE(checkShapes(&w_wrap, &empty_w));
+    // nPaternal + nMaternal beyond 32 bits, with nDim 0 making X's count 0.
+    const model_dims sum_wrap{0, 0, INT32_MAX, 1, 0};
+    const model_shapes s{0, 0, 0, 1, 0, 0, 0, 1, INT32_MAX, 0};
+    EXPECT_FALSE(checkShapes(&sum_wrap, &s));
+
+    // N * N of the Hessian: 46340^2 fits, 46341^2 does not.
+    const model_dims n_fits{0, 1, 23170, 23170, 0};
+    const model_dims n_wraps{0, 1, 23170, 23171, 0};
+    const model_dims n_big{0, 2, 16384, 16384, 0};
+    EXPECT_TRUE(derivativeSizesFit(&n_fits));
+    EXPECT_FALSE(derivativeSizesFit(&n_wraps));
+    EXPECT_FALSE(derivativeSizesFit(&n_big));
+}
+
+// The values of q (and the separately rounded -q) where a shared tail could
+// go wrong: zeros of both signs, the shortcut's edge, the overflow of exp,
+// subnormals, infinities and NaN.
+std::vector<q_pair> adversarial_q() {
+    const double dots[] = {0.0,    -0.0, 1e-310, -1e-310, 0.1,   -0.1,   1.0,   -1.0,
+                           36.9,   37.0, 37.1,   -37.0,   -37.1, 709.0,  710.0, -745.0,
+                           1e300,  kRealMax, -kRealMax, kInf, -kInf,  kNaN,  3.0,   -3.5};
+    const double bs[] = {0.0, -0.0, 0.3, -0.3, 1e-300, kRealMax, -kRealMax, kInf, kNaN, -37.0};
+    std::vector<q_pair> out;
+    for (double dot : dots)
+        for (double b : bs) out.push_back({dot + b, -dot - b});
+    std::mt19937_64 rng(1);
+    std::normal_distribution<double> normal;
+    for (int t = 0; t < 20000; ++t) {
+        double dot = normal(rng) * (t % 3 == 0 ? 30.0 : 3.0), b = normal(rng);
+        out.push_back({dot + b, -dot - b});
+    }
+    return out;
+}
+
+TEST(ModelTerms, SharedTailsGiveTheBitsOfTheTwoCalls) {
+    for (const q_pair& v : adversarial_q()) {
+        double lq, lnq, lam, mu;
+        softplus_pair(v, &lq, &lnq);
+        log_frequencies(v, &lam, &mu);
+        ASSERT_EQ(value_bits(lq), value_bits(logsum_xy_plain(v.q, 0.0))) << v.q;
+        ASSERT_EQ(value_bits(lnq), value_bits(logsum_xy_plain(v.nq, 0.0))) << v.q;
+        ASSERT_EQ(value_bits(lam), value_bits(-logsum_xy_plain(0.0, v.nq))) << v.q;
+        ASSERT_EQ(value_bits(mu), value_bits(-logsum_xy_plain(0.0, v.q))) << v.q;
+    }
+}
+
+TEST(ModelTerms, CoefAXAndMarginals) {
+    // A 2 x 2 (rows = SNPs), X 2 x 3; with isSame, column 2 + k reads column k.
+    std::vector<double> a{1, 2, 3, 4}, x{1, 10, 2, 20, 3, 30};
+    view2d A(create_matrix(a.data(), 2, 2)), X(create_matrix(x.data(), 2, 3));
+    const model_dims d{2, 2, 2, 1, 0};
+    EXPECT_EQ(coefAX(A.get(), 1, X.get(), 2, &d), 2 * 3 + 4 * 30.0);
+    const model_dims same{2, 2, 2, 2, 1};
+    EXPECT_EQ(coefAX(A.get(), 0, X.get(), 3, &same), coefAX(A.get(), 0, X.get(), 1, &same));
+    EXPECT_EQ(coefAX(A.get(), 0, X.get(), 3, &same), 1 * 2 + 3 * 20.0);
+
+    // W as 2 x 3 x 2: probRow sums over maternal k, probCol over paternal j.
+    std::vector<double> w(12);
+    for (int t = 0; t < 12; ++t) w[t] = t + 1;
+    view3d W(create_matrix3(w.data(), 2, 3, 2));
+    const model_dims dw{2, 1, 2, 3, 0};
+    EXPECT_EQ(probRow(W.get(), 1, 1, &dw), 8.0 + 10 + 12);
+    EXPECT_EQ(probCol(W.get(), 2, 0, &dw), 5.0 + 6);
+}
+
+struct kernel_inputs {
+    view2d X, A;
+    view3d W;
+    model_dims dims;
+    genotype_inputs in;
+};
+
+kernel_inputs views_of(reference::problem& p) {
+    kernel_inputs k;
+    k.X.reset(create_matrix(p.X.data(), p.nDim, p.nCols()));
+    k.A.reset(create_matrix(p.A.data(), p.nSnp, p.nDim));
+    k.W.reset(create_matrix3(p.W.data(), p.nP, p.nM, p.nSnp));
+    k.dims = {p.nSnp, p.nDim, p.nP, p.nM, p.same};
+    k.in = {k.X.get(), p.g.data(), k.A.get(), p.B.data(), k.W.get()};
+    return k;
+}
+
+struct shape {
+    int32_t nDim, nP, nM, same;
+};
+
+std::vector<shape> shapes() {
+    std::vector<shape> out;
+    for (int32_t nDim : {0, 1, 2, 3})
+        for (int32_t nP : {0, 1, 3})
+            for (int32_t nM : {0, 1, 4}) {
+                out.push_back({nDim, nP, nM, 0});
+                if (nP == nM) out.push_back({nDim, nP, nM, 1});
+            }
+    out.push_back({2, 4, 4, 1});
+    out.push_back({2, 5, 2, 0});
+    return out;
+}
+
+TEST(ModelKernels, ObjectiveMatchesThePlainOrderBitForBit) {
+    std::mt19937_64 rng(11);
+    int compared = 0;
+    for (bool wild : {false, true})
+        for (const shape& s : shapes())
+            for (int rep = 0; rep < 6; ++rep) {
+                reference::problem p =
+                    reference::random_problem(rng, 17, s.nDim, s.nP, s.nM, s.same, wild);
+                kernel_inputs k = views_of(p);
+                const double want = reference::cost(p);
+                const double got = genotypeCost(&k.dims, k.in);
+                ASSERT_EQ(value_bits(got), value_bits(want)) << "nDim " << s.nDim << " nP " << s.nP << " nM "
+                                                 << s.nM << " same " << s.same << " wild " << wild;
+                ++compared;
+            }
+    EXPECT_GT(compared, 300);
+}
+
+TEST(ModelKernels, DerivativesMatchThePlainOrderBitForBit) {
+    std::mt19937_64 rng(12);
+    for (bool wild : {false, true})
+        for (const shape& s : shapes())
+            for (int rep = 0; rep < 6; ++rep) {
+                reference::problem p =
+                    reference::random_problem(rng, 17, s.nDim, s.nP, s.nM, s.same, wild);
+                kernel_inputs k = views_of(p);
+                const reference::derivatives want = reference::slope(p);
+                const int32_t n = p.n(), S = p.slots();
+                std::vector<double> g(n), h(size_t(n) * n), g_alone(n);
+                view2d vg(create_matrix(g.data(), p.nDim, S));
+                view2d vh(create_matrix(h.data(), n, n));
+                view2d va(create_matrix(g_alone.data(), p.nDim, S));
+                genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
+                genotypeSlope(&k.dims, k.in, va.get(), nullptr);
+                const auto where = ::testing::Message() << "nDim " << s.nDim << " nP " << s.nP
+                                                        << " nM " << s.nM << " same " << s.same
+                                                        << " wild " << wild;
+                ASSERT_TRUE(same_bits(g, want.gradient)) << where;
+                ASSERT_TRUE(same_bits(h, want.hessian)) << where;
+                ASSERT_TRUE(same_bits(g_alone, want.gradient)) << where;
+            }
+}
+
+TEST(ModelKernels, BadGenotypeIsFoundBeforeAnyWork) {
+    std::mt19937_64 rng(13);
+    reference::problem p = reference::random_problem(rng, 5, 2, 2, 2, 0, false);
+    p.g[4] = 3;
+    kernel_inputs k = views_of(p);
+    std::vector<double> g(8, 0.0), h(64, 0.0);
+    view2d vg(create_matrix(g.data(), 2, 4)), vh(create_matrix(h.data(), 8, 8));
+    EXPECT_THROW(genotypeCost(&k.dims, k.in), Fault);
+    EXPECT_THROW(genotypeSlope(&k.dims, k.in, vg.get(), vh.get()), Fault);
+    EXPECT_EQ(g, std::vector<double>(8, 0.0));
+    EXPECT_EQ(h, std::vector<double>(64, 0.0));
+}
+
+// Central differences of the objective and of the gradient, moved one
+// coordinate at a time; without isSame each X column is one slot.
+TEST(ModelKernels, DerivativesAgreeWithFiniteDifferences) {
+    std::mt19937_64 rng(14);
+    for (int32_t nM : {0, 1, 3}) {
+        reference::problem p = reference::random_problem(rng, 40, 2, 2, nM, 0, false);
+        const int32_t n = p.n(), S = p.slots();
+        auto derivs = [&](reference::problem& q, std::vector<double>& g, std::vector<double>* h) {
+            kernel_inputs k = views_of(q);
+            g.assign(n, 0.0);
+            view2d vg(create_matrix(g.data(), q.nDim, S));
+            view2d vh;
+            if (h) {
+                h->assign(size_t(n) * n, 0.0);
+                vh.reset(create_matrix(h->data(), n, n));
+            }
+            genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
+        };
+        std::vector<double> g, h;
+        derivs(p, g, &h);
+        const double step = 1e-5;
+        for (int32_t t = 0; t < n; ++t) {
+            reference::problem up = p, down = p;
+            up.X[t] += step;
+            down.X[t] -= step;
+            kernel_inputs ku = views_of(up), kd = views_of(down);
+            const double fd =
+                (genotypeCost(&ku.dims, ku.in) - genotypeCost(&kd.dims, kd.in)) / (2 * step);
+            EXPECT_NEAR(g[t], fd, 1e-6 * (1 + std::fabs(fd))) << "gradient " << t;
+            std::vector<double> gu, gd;
+            derivs(up, gu, nullptr);
+            derivs(down, gd, nullptr);
+            for (int32_t r = 0; r < n; ++r) {
+                const double fdh = (gu[r] - gd[r]) / (2 * step);
+                EXPECT_NEAR(h[r + size_t(t) * n], fdh, 1e-6 * (1 + std::fabs(fdh)))
+                    << "hessian " << r << "," << t;
+                EXPECT_NEAR(h[r + size_t(t) * n], h[t + size_t(r) * n], 1e-12) << "symmetry";
+            }
+        }
+    }
+}
+
+}  // namespace
