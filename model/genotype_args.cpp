@@ -50,5 +50,5 @@ bool derivativeSizesFit(const model_dims* d) {
 
 void checkGenotypes(const double* genotype, int32_t nSnp) {
     for (int32_t i = 0; i < nSnp; ++i)
-        if (genotype_code(genotype[i]) < 0) fail("wrongGenotypeValue", kWrongGenotype);
+        if (genotype_code(genotype[i]) < 0) fail("wrongGenotype", kWrongGenotype);
 }

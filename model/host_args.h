@@ -47,7 +47,7 @@ inline bool has_element(const mxArray* a) { return mxIsStruct(a) && !mxIsEmpty(a
 // struct, or has no element, included). Classes are tested before any
 // element is read.
 inline bool checkDimensions(int nrhs, const mxArray* const prhs[]) {
-    if (nrhs != 5) fail("wrongNumberOfInputs", kWrongInputCount);
+    if (nrhs != 5) fail("wrongInputCount", kWrongInputCount);
     const mxArray* param = prhs[4];
     if (!has_element(param)) fail("missingParamFields", kMissingFields);
     for (const char* name : kParamFields)

@@ -150,6 +150,6 @@
 %!     msg = err.message;
 %!   end_try_catch
 %! endfor
-%! assert (ids, {"allele_cost:wrongNumberOfInputs", "allele_cost:missingParamFields", ...
-%!               "allele_cost:notFeasible", "allele_cost:wrongGenotypeValue"});
+%! assert (ids, {"allele_cost:wrongInputCount", "allele_cost:missingParamFields", ...
+%!               "allele_cost:notFeasible", "allele_cost:wrongGenotype"});
 %! assert (msg, "allele_cost: Wrong genotype value");

@@ -163,7 +163,7 @@
 %! try
 %!   allele_slope (X, [0; 1; -1], coef, W, P);
 %! catch err
-%!   assert (err.identifier, "allele_slope:wrongGenotypeValue");
+%!   assert (err.identifier, "allele_slope:wrongGenotype");
 %!   assert (err.message, "allele_slope: Wrong genotype value");
 %! end_try_catch
 %! try

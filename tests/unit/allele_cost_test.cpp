@@ -162,10 +162,10 @@ TEST(AlleleCost, Identifiers) {
     const args ok = allele_inputs::of(p);
     args four = ok.clone();
     four.in.pop_back();
-    EXPECT_EQ(cost(four).identifier, "allele_cost:wrongNumberOfInputs");
+    EXPECT_EQ(cost(four).identifier, "allele_cost:wrongInputCount");
     EXPECT_EQ(cost(ok.with(4, scalar(1))).identifier, "allele_cost:missingParamFields");
     EXPECT_EQ(cost(ok.with(1, real(2, 2))).identifier, "allele_cost:notFeasible");
-    EXPECT_EQ(cost(ok.with(1, column({0, 0, 4}))).identifier, "allele_cost:wrongGenotypeValue");
+    EXPECT_EQ(cost(ok.with(1, column({0, 0, 4}))).identifier, "allele_cost:wrongGenotype");
 }
 
 TEST(AlleleCost, HostAllocationFailureLeavesNothing) {

@@ -227,10 +227,10 @@ TEST(AlleleSlope, Identifiers) {
     const args ok = allele_inputs::of(allele_inputs::base());
     args four = ok.clone();
     four.in.pop_back();
-    EXPECT_EQ(slope(four).identifier, "allele_slope:wrongNumberOfInputs");
+    EXPECT_EQ(slope(four).identifier, "allele_slope:wrongInputCount");
     EXPECT_EQ(slope(ok.with(4, scalar(1))).identifier, "allele_slope:missingParamFields");
     EXPECT_EQ(slope(ok.with(1, real(2, 2))).identifier, "allele_slope:notFeasible");
-    EXPECT_EQ(slope(ok.with(1, column({0, 0, 4}))).identifier, "allele_slope:wrongGenotypeValue");
+    EXPECT_EQ(slope(ok.with(1, column({0, 0, 4}))).identifier, "allele_slope:wrongGenotype");
 }
 
 TEST(AlleleSlope, HostAllocationFailureLeavesNothing) {
