@@ -1,0 +1,95 @@
+#include "hmm/forward_backward.h"
+
+#include <cmath>
+#include <utility>
+
+#include "core/log_domain.h"
+
+namespace {
+
+// B folds of one step side by side. Each is the plain fold of its own
+// terms in its own order; running them together only lets the processor
+// overlap their exp and log calls, which a single fold, each step waiting
+// on the last, cannot.
+template <int B>
+void forward_block(const double* scores, const double* prev, int32_t n, int32_t b,
+                   const double* emission_logs, double* next) {
+    double acc[B];
+    const double* col[B];
+    for (int j = 0; j < B; ++j) {
+        acc[j] = kLogSumStart;
+        col[j] = scores + (b + j) * n;
+    }
+    for (int32_t a = 0; a < n; ++a) {
+        const double x = prev[a];
+        for (int j = 0; j < B; ++j) acc[j] = logsum_xy(acc[j], col[j][a] + x);
+    }
+    for (int j = 0; j < B; ++j) next[b + j] = acc[j] + emission_logs[b + j];
+}
+
+template <int B>
+void backward_block(const double* scores, const double* emission_logs, const double* after,
+                    int32_t n, int32_t a, double* here) {
+    double acc[B];
+    for (int j = 0; j < B; ++j) acc[j] = kLogSumStart;
+    for (int32_t b = 0; b < n; ++b) {
+        const double e = emission_logs[b], y = after[b];
+        const double* s = scores + a + b * n;
+        for (int j = 0; j < B; ++j) acc[j] = logsum_xy(acc[j], (e + s[j]) + y);
+    }
+    for (int j = 0; j < B; ++j) here[a + j] = acc[j];
+}
+
+constexpr int kWide = 4;
+
+}  // namespace
+
+void forward_pass(const hmm_args& h, double* alpha, double* beta, hmm_workspace& ws) {
+    const int32_t n = h.n, T = h.T;
+    const double start = std::log(1.0 / n);
+    for (int32_t i = 0; i < n; ++i) alpha[i] = start + log_form(h, h.emission[i]);
+    for (int32_t t = 0; t + 1 < T; ++t) {
+        fill_step_scores(h, t, ws.event_logs.get(), ws.scores.get());
+        const double* prev = alpha + t * n;
+        double* next = alpha + (t + 1) * n;
+        double* emission_logs = beta + (t + 1) * n;
+        const double* em = h.emission + (t + 1) * n;
+        for (int32_t b = 0; b < n; ++b) emission_logs[b] = log_form(h, em[b]);
+        const double* scores = ws.scores.get();
+        int32_t b = 0;
+        for (; b + kWide <= n; b += kWide)
+            forward_block<kWide>(scores, prev, n, b, emission_logs, next);
+        for (; b + 2 <= n; b += 2) forward_block<2>(scores, prev, n, b, emission_logs, next);
+        for (; b < n; ++b) forward_block<1>(scores, prev, n, b, emission_logs, next);
+    }
+}
+
+void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws) {
+    const int32_t n = h.n, T = h.T;
+    double* logs = ws.column.get();       // λ(Em(·, t+1))
+    double* logs_next = ws.next_column.get();  // λ(Em(·, t)), saved before beta(·, t) is written
+    double* last = beta + (T - 1) * n;
+    for (int32_t i = 0; i < n; ++i) {
+        logs[i] = last[i];
+        last[i] = 0.0;
+    }
+    for (int32_t t = T - 2; t >= 0; --t) {
+        fill_step_scores(h, t, ws.event_logs.get(), ws.scores.get());
+        double* here = beta + t * n;
+        const double* after = beta + (t + 1) * n;
+        if (t >= 1)
+            for (int32_t i = 0; i < n; ++i) logs_next[i] = here[i];
+        const double* scores = ws.scores.get();
+        int32_t a = 0;
+        for (; a + kWide <= n; a += kWide)
+            backward_block<kWide>(scores, logs, after, n, a, here);
+        for (; a + 2 <= n; a += 2) backward_block<2>(scores, logs, after, n, a, here);
+        for (; a < n; ++a) backward_block<1>(scores, logs, after, n, a, here);
+        std::swap(logs, logs_next);
+    }
+}
+
+void posteriors(const double* alpha, const double* beta, int32_t count, double logZ,
+                double* out) {
+    for (int32_t p = 0; p < count; ++p) out[p] = std::exp((alpha[p] + beta[p]) - logZ);
+}

@@ -1,0 +1,23 @@
+// Forward and backward passes in the natural-log domain over n x T tables
+// (column-major, entry (i, t) at i + t*n).
+#pragma once
+
+#include <cstdint>
+
+#include "hmm/hmm_args.h"
+#include "hmm/step_scores.h"
+
+// alpha(i, 0) = initialScore; alpha(b, t+1) = logsum over a, in order, of
+// transitionScore(t, a, b) + alpha(a, t), plus λ(Em(b, t+1)).
+// Also leaves λ(Em(i, t)) in beta(i, t) for t >= 1, which backward_pass
+// reads, so that each emission is logged once for both passes.
+void forward_pass(const hmm_args& h, double* alpha, double* beta, hmm_workspace& ws);
+
+// Expects beta as forward_pass left it (column 0 unused). beta(i, T-1) = 0;
+// beta(a, t) = logsum over b, in order, of
+// (λ(Em(b, t+1)) + transitionScore(t, a, b)) + beta(b, t+1).
+void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws);
+
+// out[p] = exp((alpha[p] + beta[p]) - logZ) for the count entries.
+void posteriors(const double* alpha, const double* beta, int32_t count, double logZ,
+                double* out);

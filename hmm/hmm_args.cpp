@@ -1,0 +1,32 @@
+#include "hmm/hmm_args.h"
+
+#include <limits>
+
+bool checkDimension(const hmm_shapes& s, int32_t n, int32_t T) {
+    const int64_t rows1 = s.rows[0], cols1 = s.cols[0];
+    const int64_t rows2 = s.rows[1], cols2 = s.cols[1];
+    const int64_t rows3 = s.rows[2], cols3 = s.cols[2];
+    return rows1 == n && cols1 == T && rows2 == n &&
+           (cols2 == 2 * rows2 || cols2 == 4 * rows2) && cols2 == rows2 * cols3 &&
+           rows3 == int64_t{T} - 1 && (cols3 == 2 || cols3 == 4);
+}
+
+bool hmm_sizes_fit(int32_t n, int32_t T, int32_t K) {
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    const int64_t nn = n, tt = T, kk = K;
+    return nn * tt <= kMax && kk * nn * nn <= kMax && (tt - 1) * kk <= kMax;
+}
+
+double initialScore(const hmm_args& h, int32_t i) {
+    return std::log(1.0 / h.n) + log_form(h, h.emission[i]);
+}
+
+double transitionScore(const hmm_args& h, int32_t t, int32_t a, int32_t b) {
+    const int32_t n = h.n;
+    double total = 0.0;
+    for (int32_t k = 0; k < h.K; ++k) {
+        double w = h.structure[a + (k * n + b) * n];
+        if (w > 0) total = w * log_form(h, h.events[t + k * (h.T - 1)]) + total;
+    }
+    return total;
+}

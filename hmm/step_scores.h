@@ -1,0 +1,23 @@
+// The step scores of one step, all n x n at once, for the fast passes.
+// Each entry equals transitionScore bit for bit: the K event logs of the
+// step are taken once instead of once per pair, and the sum over k keeps
+// its order.
+#pragma once
+
+#include <cstdint>
+
+#include "core/heap_block.h"
+#include "hmm/hmm_args.h"
+
+// Scratch of the passes, O(n*n) doubles in all.
+struct hmm_workspace {
+    heap_array<double> event_logs;   // K
+    heap_array<double> scores;       // n x n, S(a, b) at a + b*n
+    heap_array<double> column;       // n
+    heap_array<double> next_column;  // n
+};
+
+hmm_workspace make_workspace(int32_t n, int32_t K);
+
+// scores[a + b*n] = transitionScore(h, t, a, b) for every pair (a, b).
+void fill_step_scores(const hmm_args& h, int32_t t, double* event_logs, double* scores);

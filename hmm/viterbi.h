@@ -1,0 +1,21 @@
+// Viterbi recursion in the natural-log domain and the trace-back of the
+// best path. Comparisons are strict: the lowest state wins a tie, and
+// nothing at or below -realmax (nor NaN) is ever chosen.
+#pragma once
+
+#include <cstdint>
+
+#include "hmm/hmm_args.h"
+#include "hmm/step_scores.h"
+
+// delta(i, 0) = initialScore; delta(b, t+1) = λ(Em(b, t+1)) + the largest
+// transitionScore(t, a, b) + delta(a, t), psi(b, t+1) = its state a.
+// psi's first column is not written.
+void viterbi_pass(const hmm_args& h, double* delta, int32_t* psi, hmm_workspace& ws);
+
+// The state with the largest of the n scores (0 when none exceeds -realmax),
+// and that score (-realmax then) in *best.
+int32_t best_final_state(const double* scores, int32_t n, double* best);
+
+// path[T-1] = last, path[t] = psi(path[t+1], t+1), as doubles.
+void trace_back(const int32_t* psi, int32_t n, int32_t T, int32_t last, double* path);
