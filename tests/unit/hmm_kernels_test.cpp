@@ -1,0 +1,211 @@
+// HMM kernels without a host: the shape check and size limits, the step
+// score table against transitionScore, and the fast passes against the
+// plain reference, bit for bit, on random and adversarial models.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/heap_block.h"
+#include "hmm/forward_backward.h"
+#include "hmm/hmm_args.h"
+#include "hmm/step_scores.h"
+#include "hmm/viterbi.h"
+#include "host/fault.h"
+#include "tests/unit/hmm_test_support.h"
+
+namespace {
+
+using namespace hmm_test;
+
+hmm_args args_of(const Model& m, bool log_mode) {
+    return hmm_args{m.em.data(), m.st.data(), m.ev.data(), m.K, m.n, m.T, log_mode ? 1 : 0};
+}
+
+TEST(HmmArgs, CheckDimension) {
+    struct Case {
+        int64_t r1, c1, r2, c2, r3, c3;
+        int32_t n, T;
+        bool ok;
+    } cases[] = {
+        {3, 5, 3, 6, 4, 2, 3, 5, true},
+        {3, 5, 3, 12, 4, 4, 3, 5, true},
+        {3, 1, 3, 6, 0, 2, 3, 1, true},     // T = 1
+        {0, 4, 0, 0, 3, 2, 0, 4, true},     // n = 0
+        {0, 4, 0, 0, 3, 4, 0, 4, true},
+        {3, 5, 3, 9, 4, 3, 3, 5, false},    // n x 3n, 3 columns
+        {3, 5, 3, 6, 5, 2, 3, 5, false},    // T rows in input 3
+        {3, 5, 3, 12, 4, 2, 3, 5, false},   // 4n columns but K = 2
+        {3, 5, 3, 6, 4, 2, 2, 5, false},    // n differs
+        {3, 5, 3, 6, 4, 2, 3, 4, false},    // T differs
+        {2, 5, 3, 6, 4, 2, 3, 5, false},
+        {3, 5, 2, 4, 4, 2, 3, 5, false},
+        {0, 0, 0, 0, 0, 2, 0, 0, false},    // T = 0 would need -1 rows
+        {0, 1, 0, 0, 0, 1, 0, 1, false},
+        {3, 5, 3, 6, 4, 2, -3, 5, false},
+        // 32-bit products would wrap here: 2 * 2^31 == 0, 2^31 * 2 == 0.
+        {0, 1, int64_t{1} << 31, 0, 0, 2, 0, 1, false},
+        {1, 1, 1, int64_t{1} << 32, 0, int64_t{1} << 31, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        hmm_shapes s{{c.r1, c.r2, c.r3}, {c.c1, c.c2, c.c3}};
+        EXPECT_EQ(checkDimension(s, c.n, c.T), c.ok)
+            << c.r1 << "x" << c.c1 << " " << c.r2 << "x" << c.c2 << " " << c.r3 << "x" << c.c3;
+    }
+}
+
+TEST(HmmArgs, SizesBeyond32BitsAreRefused) {
+    EXPECT_TRUE(hmm_sizes_fit(1, 1 << 30, 2));
+    EXPECT_FALSE(hmm_sizes_fit(2, 1 << 30, 2));          // n*T = 2^31
+    EXPECT_FALSE(hmm_sizes_fit(3, 1 << 30, 2));
+    EXPECT_TRUE(hmm_sizes_fit(23170, 1, 4));
+    EXPECT_FALSE(hmm_sizes_fit(23171, 1, 4));            // K*n*n
+    EXPECT_TRUE(hmm_sizes_fit(32767, 1, 2));
+    EXPECT_FALSE(hmm_sizes_fit(32768, 1, 2));
+    EXPECT_FALSE(hmm_sizes_fit(0, INT32_MAX, 2));  // (T-1)*K
+    EXPECT_TRUE(hmm_sizes_fit(1, 536870912, 4));
+    EXPECT_FALSE(hmm_sizes_fit(1, 536870913, 4));
+    EXPECT_TRUE(hmm_sizes_fit(0, 1, 2));
+}
+
+TEST(HmmArgs, TransitionScoreReadsOnlyPositiveWeights) {
+    Model m = sized(2, 2, 4);
+    m.Ev(0, 0) = 0.0;   // weight 0: would give 0 * -Inf = NaN if read
+    m.Ev(0, 1) = 0.25;  // weight 2
+    m.Ev(0, 2) = -1.0;  // weight -1: NaN in probability mode if read
+    m.Ev(0, 3) = 0.5;   // weight NaN
+    m.St(0, 0, 1) = 0.0;
+    m.St(0, 1, 1) = 2.0;
+    m.St(0, 2, 1) = -1.0;
+    m.St(0, 3, 1) = kNaN;
+    hmm_args h = args_of(m, false);
+    EXPECT_EQ(transitionScore(h, 0, 0, 1), 2.0 * std::log(0.25) + 0.0);
+    EXPECT_EQ(bits(transitionScore(h, 0, 1, 0)), bits(0.0));  // no positive weight: +0
+    m.St(0, 0, 1) = 1.0;  // a zero probability under a positive weight
+    EXPECT_EQ(transitionScore(h, 0, 0, 1), -kInf);
+    // The row of St is the from-state: (1, 0) is not (0, 1).
+    m.St(1, 1, 0) = 1.0;
+    EXPECT_EQ(transitionScore(h, 0, 1, 0), std::log(0.25) + 0.0);
+    EXPECT_EQ(bits(transitionScore(h, 0, 0, 0)), bits(0.0));
+}
+
+TEST(HmmArgs, StepScoreTableEqualsTransitionScore) {
+    std::mt19937_64 rng(11);
+    for (int rep = 0; rep < 400; ++rep) {
+        int n = 1 + int(rng() % 7), T = 2 + int(rng() % 4), K = rng() % 2 ? 2 : 4;
+        Model m = rep % 2 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+        for (bool log_mode : {false, true}) {
+            hmm_args h = args_of(m, log_mode);
+            hmm_workspace ws = make_workspace(n, K);
+            for (int t = 0; t + 1 < T; ++t) {
+                fill_step_scores(h, t, ws.event_logs.get(), ws.scores.get());
+                for (int a = 0; a < n; ++a)
+                    for (int b = 0; b < n; ++b) {
+                        double want = ref::transitionScore(m, log_mode, t, a, b);
+                        ASSERT_TRUE(same(ws.scores[a + b * n], want)) << n << " " << a << " " << b;
+                        ASSERT_TRUE(same(transitionScore(h, t, a, b), want));
+                    }
+            }
+        }
+    }
+}
+
+struct Smoothed {
+    std::vector<double> alpha, beta, post;
+    double logZ;
+};
+
+Smoothed fast_smooth(const Model& m, bool log_mode) {
+    hmm_args h = args_of(m, log_mode);
+    Smoothed r;
+    r.alpha.assign(size_t(m.n) * m.T, 0.0);
+    r.beta.assign(size_t(m.n) * m.T, 0.0);
+    hmm_workspace ws = make_workspace(m.n, m.K);
+    forward_pass(h, r.alpha.data(), r.beta.data(), ws);
+    backward_pass(h, r.beta.data(), ws);
+    r.logZ = logsum_array(r.alpha.data() + (m.T - 1) * m.n, m.n);
+    r.post.resize(r.alpha.size());
+    posteriors(r.alpha.data(), r.beta.data(), m.n * m.T, r.logZ, r.post.data());
+    return r;
+}
+
+// Every block width and remainder (n = 1 ... 13), both modes, ordinary and
+// adversarial values, long and short chains.
+TEST(HmmPasses, FastPassesEqualPlainReference) {
+    std::mt19937_64 rng(12);
+    int compared = 0;
+    for (int rep = 0; rep < 1200; ++rep) {
+        int n = 1 + rep % 13, T = 1 + int(rng() % 9), K = rng() % 2 ? 2 : 4;
+        Model m;
+        switch (rep % 3) {
+            case 0: m = random_model(rng, n, T, K); break;
+            case 1: m = adversarial_model(rng, n, T, K); break;
+            default: {
+                // log mode with far-apart values: the exact shortcut of the
+                // fold taken and missed at random
+                m = random_model(rng, n, T, K);
+                std::uniform_real_distribution<double> wide(-80, 5);
+                for (double& x : m.em) x = std::exp(wide(rng));
+            }
+        }
+        for (bool log_mode : {false, true}) {
+            if (log_mode && rep % 4 == 1) m = logged(m);  // logged adversarial inputs too
+            ref::Smooth want = ref::smooth(m, log_mode);
+            Smoothed got = fast_smooth(m, log_mode);
+            ASSERT_TRUE(same(got.alpha, want.alpha)) << "rep " << rep;
+            ASSERT_TRUE(same(got.beta, want.beta)) << "rep " << rep;
+            ASSERT_TRUE(same(got.logZ, want.logZ)) << "rep " << rep;
+            ASSERT_TRUE(same(got.post, want.post)) << "rep " << rep;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 2400);
+}
+
+TEST(HmmPasses, ViterbiEqualsPlainReference) {
+    std::mt19937_64 rng(13);
+    for (int rep = 0; rep < 1200; ++rep) {
+        int n = 1 + rep % 11, T = 1 + int(rng() % 9), K = rng() % 2 ? 2 : 4;
+        Model m = rep % 2 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+        if (rep % 5 == 0) {
+            // ties everywhere: equal candidates must keep the lower state
+            for (double& x : m.em) x = 0.5;
+            for (double& x : m.ev) x = 0.25;
+        }
+        for (bool log_mode : {false, true}) {
+            ref::Decode want = ref::decode(m, log_mode);
+            hmm_args h = args_of(m, log_mode);
+            std::vector<double> delta(size_t(n) * T, 0.0);
+            std::vector<int32_t> psi(size_t(n) * T, 0);
+            hmm_workspace ws = make_workspace(n, K);
+            viterbi_pass(h, delta.data(), psi.data(), ws);
+            ASSERT_TRUE(same(delta, want.delta)) << "rep " << rep;
+            ASSERT_EQ(psi, want.psi) << "rep " << rep;
+            double best;
+            int32_t last = best_final_state(delta.data() + (T - 1) * n, n, &best);
+            std::vector<double> path(T);
+            trace_back(psi.data(), n, T, last, path.data());
+            ASSERT_EQ(path, want.path) << "rep " << rep;
+            ASSERT_TRUE(same(best, want.score)) << "rep " << rep;
+        }
+    }
+}
+
+TEST(HmmPasses, FinalChoiceIsStrict) {
+    double best;
+    const double tie[] = {-1.0, 2.0, 2.0};
+    EXPECT_EQ(best_final_state(tie, 3, &best), 1);
+    EXPECT_EQ(best, 2.0);
+    const double none[] = {-kInf, kNaN, -kRealMax};
+    EXPECT_EQ(best_final_state(none, 3, &best), 0);
+    EXPECT_EQ(best, -kRealMax);
+    const double nan_first[] = {kNaN, -5.0, kInf};
+    EXPECT_EQ(best_final_state(nan_first, 3, &best), 2);
+}
+
+TEST(HmmPasses, WorkspaceIsBoundedByNSquared) {
+    hmm_workspace ws = make_workspace(0, 2);  // n = 0 still gives valid blocks
+    EXPECT_NE(ws.scores.get(), nullptr);
+    EXPECT_THROW(make_workspace(46341, 2), Fault);
+}
+
+}  // namespace
