@@ -21,11 +21,20 @@
 %     BETA   N x T backward table (log domain); last column 0
 %   Log-sums start at -realmax, so a column with no possible state holds
 %   -realmax rather than -Inf.
+%   With N = 0 the tables are 0 x T and LOGZ is -realmax.
 %
 %   Errors (message, identifier):
 %     "Too few input parameters, at least 5."  hmm_smooth:tooFewInputs
 %     "Too many output parameters"              hmm_smooth:tooManyOutputs
 %     "Input parameter dimension mismatch."     hmm_smooth:dimensionMismatch
+%     "Inputs 1 to 3 must be real double matrices"
+%                                               hmm_smooth:notRealDouble
+%     "Inputs 4 to 6 must be real numbers, not empty"
+%                                               hmm_smooth:notRealNumber
+%     "Inputs 4 to 6 must lie in the signed 32-bit range"
+%                                               hmm_smooth:outOfRange
+%         N, T or LOGFLAG NaN, +-Inf or beyond +-2^31
+%     "Input has 2^31 or more elements"         hmm_smooth:tooLarge
 %
 %   Example (two states, two positions, one event kind that never enters):
 %     [post, logZ] = hmm_smooth([0.2 0.5; 0.8 0.5], zeros(2,4), [0.5 0.5], 2, 2)
