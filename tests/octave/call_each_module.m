@@ -42,8 +42,8 @@ if (exist ("allele_slope") == 3)
 endif
 
 ## Two states, two positions, one event kind that never enters: posterior
-## equals the normalised emissions, and with every step scoring 0 (weight 1
-## for each of the four pairs) the likelihood is (1/2)(0.2 + 0.8)(0.5 + 0.5).
+## equals the normalised emissions, and with every step scoring 0 (a factor
+## 1 for each of the four pairs) the likelihood is (1/2)(0.2 + 0.8)(0.5 + 0.5).
 Em = [0.2 0.5; 0.8 0.5]; St = zeros (2, 4); Ev = [0.5 0.5];
 if (exist ("hmm_smooth") == 3)
   [post, logZ] = hmm_smooth (Em, St, Ev, 2, 2);
