@@ -1,5 +1,8 @@
 // The genotype kernels without a host: calls per second of the objective,
-// the gradient alone, and gradient with Hessian, at the benchmark sizes.
+// the gradient alone, and gradient with Hessian, at the benchmark sizes; and
+// the same results formed in the plain order of tests/unit/allele_reference.h
+// (each maternal candidate's terms recomputed for every paternal one), the
+// peer that shows what forming each candidate's terms once per SNP saves.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include "core/matrix_view.h"
 #include "model/genotype_cost.h"
 #include "model/genotype_slope.h"
+#include "tests/unit/allele_reference.h"
 
 namespace {
 
@@ -37,6 +41,20 @@ struct problem {
         vX.reset(create_matrix(X.data(), nDim, nCols));
         vA.reset(create_matrix(A.data(), nSnp, nDim));
         vW.reset(create_matrix3(W.data(), nP, nM, nSnp));
+    }
+    reference::problem plain() const {
+        reference::problem r;
+        r.nSnp = dims.nSnp;
+        r.nDim = dims.nDim;
+        r.nP = dims.nPaternal;
+        r.nM = dims.nMaternal;
+        r.same = dims.isSame;
+        r.X = X;
+        r.g = g;
+        r.A = A;
+        r.B = B;
+        r.W = W;
+        return r;
     }
     genotype_inputs inputs() const { return {vX.get(), g.data(), vA.get(), B.data(), vW.get()}; }
     int32_t n() const { return (dims.nPaternal + dims.nMaternal) * dims.nDim; }
@@ -75,6 +93,24 @@ void BM_Gradient(benchmark::State& state) { slope(state, false); }
 void BM_GradientHessian(benchmark::State& state) { slope(state, true); }
 BENCHMARK(BM_Gradient)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GradientHessian)->Apply(args)->Unit(benchmark::kMillisecond);
+
+void small(benchmark::internal::Benchmark* b) {
+    b->Args({10000, 2, 4, 4, 0})->ArgNames({"nSnp", "nDim", "nP", "nM", "same"});
+}
+
+void BM_CostPlainOrder(benchmark::State& state) {
+    const reference::problem p = make(state).plain();
+    for (auto _ : state) benchmark::DoNotOptimize(reference::cost(p));
+    state.counters["calls/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CostPlainOrder)->Apply(small)->Unit(benchmark::kMillisecond);
+
+void BM_GradientHessianPlainOrder(benchmark::State& state) {
+    const reference::problem p = make(state).plain();
+    for (auto _ : state) benchmark::DoNotOptimize(reference::slope(p));
+    state.counters["calls/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GradientHessianPlainOrder)->Apply(small)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

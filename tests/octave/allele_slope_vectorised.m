@@ -37,8 +37,6 @@ function [G, H] = allele_slope_vectorised (X, genotype, coef, W, Param)
   dm(hom, :) = c(hom, :) .* fm(hom, :);
   dp(two, :) -= r(two, :);
   dm(two, :) -= c(two, :);
-  ddp = hom .* r .* fp .* (1 - fp);
-  ddm = hom .* c .* fm .* (1 - fm);
 
   ## Heterozygous: -w ln h with h_j = v_j s_k, h_jj = v_j s_j s_k, h_jk = -2 v_j v_k,
   ## v = f (1 - f), s = 1 - 2 f.
@@ -56,15 +54,17 @@ function [G, H] = allele_slope_vectorised (X, genotype, coef, W, Param)
   hk = Vm .* Sp;
   dp(h1, :) += reshape (sum (-Wh .* hj ./ h, 3), nH, nP);
   dm(h1, :) += reshape (sum (-Wh .* hk ./ h, 2), nH, nM);
-  ddp(h1, :) += reshape (sum (-Wh .* (Vp .* Sp .* Sm ./ h - hj .^ 2 ./ h .^ 2), 3), nH, nP);
-  ddm(h1, :) += reshape (sum (-Wh .* (Vm .* Sm .* Sp ./ h - hk .^ 2 ./ h .^ 2), 2), nH, nM);
-  cross = zeros (nSnp, nP * nM);
-  cross(h1, :) = reshape (-Wh .* (-2 * Vp .* Vm ./ h - hj .* hk ./ h .^ 2), nH, nP * nM);
-
   G = reshape ([A' * dp, A' * dm], N, 1);
   if (nargout < 2)
     return;
   endif
+
+  ddp = hom .* r .* fp .* (1 - fp);
+  ddm = hom .* c .* fm .* (1 - fm);
+  ddp(h1, :) += reshape (sum (-Wh .* (Vp .* Sp .* Sm ./ h - hj .^ 2 ./ h .^ 2), 3), nH, nP);
+  ddm(h1, :) += reshape (sum (-Wh .* (Vm .* Sm .* Sp ./ h - hk .^ 2 ./ h .^ 2), 2), nH, nM);
+  cross = zeros (nSnp, nP * nM);
+  cross(h1, :) = reshape (-Wh .* (-2 * Vp .* Vm ./ h - hj .* hk ./ h .^ 2), nH, nP * nM);
   AA = reshape (reshape (A, nSnp, nDim, 1) .* reshape (A, nSnp, 1, nDim), nSnp, nDim ^ 2);
   T = zeros (nDim ^ 2, S * S);
   T(:, (0:S-1) * S + (1:S)) = AA' * [ddp, ddm];

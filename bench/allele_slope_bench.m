@@ -1,0 +1,38 @@
+## allele_slope against the vectorised Octave code a user would otherwise
+## write for the same derivatives (tests/octave/allele_slope_vectorised.m),
+## for gradient and Hessian, and for the gradient alone.
+here = fileparts (mfilename ("fullpath"));
+addpath (fullfile (here, "..", "tests", "octave"));
+
+function [X, g, coef, W, P] = bench_problem (nSnp, nDim, nP, nM)
+  randn ("seed", 1); rand ("seed", 1);
+  X = randn (nDim, nP + nM);
+  g = randi ([0 2], nSnp, 1);
+  coef = struct ("A", randn (nSnp, nDim), "B", randn (nSnp, 1));
+  W = rand (nP * nM, nSnp);
+  W = W ./ sum (W, 1);
+  P = struct ("nSnp", nSnp, "nDim", nDim, "nPaternal", nP, "nMaternal", nM, "isSame", 0);
+endfunction
+
+function [G, H] = both (f, X, g, coef, W, P)
+  [G, H] = f (X, g, coef, W, P);
+endfunction
+
+printf ("allele_slope (ratio = vectorised Octave time / ours)\n");
+bench_row ();
+for c = {[1e4 2 4 4], [1e5 2 16 16]}
+  s = c{1};
+  [X, g, coef, W, P] = bench_problem (s(1), s(2), s(3), s(4));
+  [G, H] = allele_slope (X, g, coef, W, P);
+  [G2, H2] = allele_slope_vectorised (X, g, coef, W, P);
+  if (max (abs (H(:) - H2(:))) > 1e-8 * max (abs (H2(:))))
+    error ("allele_slope_bench: results differ");
+  endif
+  name = sprintf ("nSnp %g, nDim %d, %dx%d candidates", s);
+  t_ours = bench_time (@() both (@allele_slope, X, g, coef, W, P));
+  t_peer = bench_time (@() both (@allele_slope_vectorised, X, g, coef, W, P));
+  bench_row ([name ", G+H"], t_ours, t_peer, "allele_slope_vectorised", 1, "calls");
+  t_ours = bench_time (@() allele_slope (X, g, coef, W, P));
+  t_peer = bench_time (@() allele_slope_vectorised (X, g, coef, W, P));
+  bench_row ([name ", G"], t_ours, t_peer, "allele_slope_vectorised", 1, "calls");
+endfor
