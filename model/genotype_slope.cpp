@@ -41,11 +41,12 @@ struct het_terms {
     double P;      // ln(f (1 - f))
 };
 
-het_terms het_column(q_pair v) {
+// 1 - f enters the second derivatives only.
+het_terms het_column(q_pair v, bool second) {
     het_terms t;
     log_frequencies(v, &t.lam, &t.mu);
     t.F = std::exp(t.lam);
-    t.Q = std::exp(t.mu);
+    t.Q = second ? std::exp(t.mu) : 0.0;
     t.sigma = t.F * (-2.0) + 1.0;
     t.P = t.mu + t.lam;
     return t;
@@ -123,7 +124,7 @@ void genotypeSlope(const model_dims* dims, const genotype_inputs& in, mat2d* gra
             homozygous(dims, in, i, g, f.data(), mat0, gradient, hessian);
         } else {
             if (nP == 0 || nM == 0) continue;
-            for (int32_t c = 0; c < nCols; ++c) terms[c] = het_column(candidate_q(in, i, c, dims));
+            for (int32_t c = 0; c < nCols; ++c) terms[c] = het_column(candidate_q(in, i, c, dims), hessian != nullptr);
             heterozygous(dims, in, i, terms.data(), mat0, gradient, hessian);
         }
     }
