@@ -12,8 +12,9 @@
 %     X      nDim x nCols coordinates, one column per candidate location:
 %            paternal candidates 1..nPaternal, then maternal ones; with
 %            PARAM.isSame nonzero only the nPaternal columns (the maternal
-%            candidates are the paternal ones). Only numel(X) is checked, so
-%            X' is read the same way.
+%            candidates are the paternal ones). Only numel(X) is checked:
+%            any shape with nDim*nCols elements passes and is read in
+%            storage order as nDim x nCols.
 %     G      nSnp genotypes (row or column), truncated toward zero: 0, 1, 2.
 %     COEF   struct with A (nSnp x nDim slopes) and B (nSnp intercepts, row
 %            or column).

@@ -10,7 +10,8 @@
 %
 %   Outputs:
 %     GRAD   N x 1 double, dO/dx
-%     HESS   N x N double, d2O/dx dx'; symmetric
+%     HESS   N x N double, d2O/dx dx' (symmetric up to the last bits of
+%            rounding); formed only when two outputs are requested
 %
 %   Errors: those of ALLELE_COST, with identifiers allele_slope:<reason>;
 %   "Input is not feasible" also when N*N reaches 2^31.
