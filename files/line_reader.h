@@ -1,0 +1,81 @@
+// Growable line reader for text matrix files.
+//
+// A line is what fgets would deliver: the bytes up to and including the next
+// newline, or the rest of the file when it does not end in one. The file is
+// read in blocks and lines are located with memchr; only a line that runs
+// past the end of a block is copied, to the front of the one buffer.
+//
+// `max_line_len` follows the capacity rule of a buffer that starts at 1024
+// bytes and doubles until the line fits with its terminating NUL (and, for a
+// last line without newline, once more): callers and tests see the same
+// capacity as with fgets, but only the block buffer is allocated.
+//
+// A NUL byte ends the line's text: the rest of that physical line is skipped
+// and never stored, and the next line starts after its newline. (A C-string
+// reader would stop at the NUL too; lines are never merged.)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace text_file {
+
+// Largest capacity a signed 32-bit count reaches by doubling from 1024; a
+// line of that many bytes or more is refused.
+constexpr int32_t kLargestCapacity = int32_t{1} << 30;
+constexpr int32_t kFirstCapacity = 1024;
+
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+// Opens a file for reading; a missing or unreadable file, or a directory, is
+// the fault ("cannotOpen", message).
+file_handle open_for_reading(const char* path, const char* message);
+
+// The text of one line: [begin, end), without its newline, cut at its first
+// NUL byte. Valid until the next call on the reader.
+struct line_view {
+    const char* begin;
+    const char* end;
+};
+
+struct char_release {
+    void operator()(char* p) const { std::free(p); }
+};
+
+struct line_reader {
+    std::FILE* file = nullptr;
+    int32_t max_line_len = kFirstCapacity;
+    int32_t largest_capacity = kLargestCapacity;  // lowered only by tests
+    // Fault texts, set by the module (its own messages).
+    const char* too_long_message = "line too long\n";
+    const char* read_error_message = "cannot read file\n";
+
+    std::unique_ptr<char, char_release> buffer;
+    size_t buffer_size = 0;
+    size_t pos = 0;   // first unread byte
+    size_t fill = 0;  // end of the bytes read
+    bool at_end = false;
+    int64_t offset = 0;  // bytes of the file handed out as lines so far
+};
+
+// Set-up for one call: capacity 1024, no file yet.
+void reader_start(line_reader& r, std::FILE* file);
+
+// Reads the next line. Returns false when the file has no more bytes. A line
+// of largest_capacity bytes or more is the fault ("lineTooLong"); a read
+// error is the fault ("readError").
+bool readline(line_reader& r, line_view& out);
+
+// As readline, for a line whose text is not wanted: nothing is copied.
+bool skipline(line_reader& r);
+
+// Back to the start of the file for a second pass; the capacity is kept.
+void reader_rewind(line_reader& r);
+
+}  // namespace text_file
