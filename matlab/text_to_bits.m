@@ -1,20 +1,40 @@
-%TEXT_TO_BITS  Read a 0/1 text matrix file into a bit-packed uint8 matrix.
-%   [PACKED, R, C] = TEXT_TO_BITS(FILE) reads a text file of one matrix row
-%   per line (values separated by blanks or tabs; lines starting with # are
-%   comments) and returns the R x C table packed eight values per byte:
-%   PACKED is R x (floor((C-1)/8)+1) uint8, value (r, c) in bit mod(c-1, 8)
-%   (least significant first) of PACKED(r, floor((c-1)/8)+1). A value sets
-%   its bit when it reads as the integer 1 (1, 01, +1, 1.7); anything else
-%   leaves it clear. Exactly three outputs are required.
+%TEXT_TO_BITS  Read a 0/1 text matrix file into a packed uint8 matrix.
+%   [P, R, C] = TEXT_TO_BITS(FILE) reads the text file FILE, one matrix row
+%   per line with values separated by blanks or tabs, and returns the R x C
+%   table packed eight values per byte: P is an R x (floor((C-1)/8)+1)
+%   uint8 matrix, and value (r, c) (1-based) is bit mod(c-1, 8) of
+%   P(r, floor((c-1)/8)+1), least significant bit first. R and C are
+%   doubles. BITS_SLICE extracts rows and columns of P.
+%
+%   Lines whose first character is '#' are comments and are skipped. Every
+%   other line is a data row; all must have the same number of values. A
+%   value sets its bit when it reads as the integer 1 (C's strtol in base
+%   10): 1, 01, +1 and 1.7 do; 0, 2, -1, 0.9 and text do not. A file with no
+%   data rows gives a 0 x 1 P with R = 0 and C = 0.
+%
+%   The file is read twice (count, then pack); memory use is the result and
+%   one read buffer. Exactly three outputs must be requested.
 %
 %   Errors (message, identifier):
-%     "only support one parameters"       text_to_bits:wrongInputCount
-%     "must be three output variables"    text_to_bits:wrongOutputCount
-%     "empty row"                         text_to_bits:emptyRow
-%     "different number of columns"       text_to_bits:raggedRows
+%     "only support one parameters"         text_to_bits:wrongInputCount
+%     "must be three output variables"      text_to_bits:wrongOutputCount
+%     "file name is not a character array"  text_to_bits:notChar
+%     "cannot open file"                    text_to_bits:cannotOpen
+%         missing, unreadable, or a folder
+%     "empty row"                           text_to_bits:emptyRow
+%         an empty line, or one of only blanks and tabs
+%     "different number of columns"         text_to_bits:differentColumns
+%     "line too long"                       text_to_bits:lineTooLong
+%         a line of 2^30 bytes or more
+%     "file changed while reading"          text_to_bits:fileChanged
+%         the second pass met another table than the first counted
+%     "cannot read file"                    text_to_bits:readError
+%     "packed matrix has 2^31 or more bytes" text_to_bits:tooLarge
 %
 %   Example:
-%     [P, R, C] = text_to_bits('genotypes01.txt');
-%     bits_slice(P, 1:R, 1:C)      % the whole table as 0/1 uint8
+%     f = [tempname() '.txt'];
+%     fid = fopen(f, 'w'); fprintf(fid, '# two rows\n1 0 1 1 0 0 0 0 1\n0 1 0 0 0 0 0 0 0\n'); fclose(fid);
+%     [P, R, C] = text_to_bits(f)       % P = uint8([13 1; 2 0]), R = 2, C = 9
+%     delete(f);
 %
-%   See also BITS_SLICE, TEXT_SLICE.
+%   See also BITS_SLICE, TEXT_SLICE, TEXT_DUMP.

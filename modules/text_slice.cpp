@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "files/line_reader.h"
 #include "files/text_tokens.h"
 #include "files/value_parse.h"
+#include "host/char_arg.h"
 #include "host/entry.h"
 #include "host/mex_api.h"
 
@@ -22,18 +22,6 @@ constexpr const char* kNotChar = "file name is not a character array\n";
 constexpr const char* kNotRealDouble = "Index is not a real double array\n";
 constexpr const char* kCannotOpen = "cannot open file\n";
 constexpr const char* kTooLarge = "result has 2^31 or more elements\n";
-
-struct host_string_release {
-    void operator()(char* s) const { mxFree(s); }
-};
-using host_string = std::unique_ptr<char, host_string_release>;
-
-host_string file_name(const mxArray* a) {
-    if (!mxIsChar(a)) fail("notChar", kNotChar);
-    host_string s(mxArrayToString(a));
-    if (!s) fail("notChar", kNotChar);
-    return s;
-}
 
 struct index_list {
     const double* values;
@@ -120,7 +108,7 @@ extern "C" MEX_EXPORT void mexFunction(int, mxArray* plhs[], int nrhs, const mxA
     host::run_entry("text_slice", [&] {
         if (nrhs != 3) fail("inputCount", kInputCount);
         text_file::line_reader reader;
-        host_string name = file_name(prhs[0]);
+        host::char_string name = host::string_of(prhs[0], "notChar", kNotChar);
         index_list rows = index_list_of(prhs[1]);
         index_list cols = index_list_of(prhs[2]);
         // An empty list gives the empty matrix of its shape, and no file is
