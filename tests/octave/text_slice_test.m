@@ -1,0 +1,120 @@
+## text_slice in the real host: values against the doubles written and
+## against Octave's own dlmread, shapes, index forms, messages and
+## identifiers, and what is never opened or read.
+
+%!function f = write_file (bytes)
+%!  f = [tempname() ".txt"];
+%!  fid = fopen (f, "w");
+%!  fwrite (fid, bytes);
+%!  fclose (fid);
+%!endfunction
+
+%!function check_error (id, msg, varargin)
+%!  try
+%!    text_slice (varargin{:});
+%!    error ("check_error:none", "no error raised");
+%!  catch err
+%!    assert (err.identifier, id);
+%!    assert (strfind (err.message, msg) > 0);
+%!  end_try_catch
+%!endfunction
+
+%!shared six, M, fm
+%! six = write_file (sprintf ("%d %d %d %d\n", (10 * (1:6)' + (1:4))'));
+%! randn ("seed", 7);
+%! M = randn (40, 25) .* 10 .^ round (8 * randn (40, 25));
+%! M(3, 4) = 0; M(5, 6) = -0; M(7, 8) = 1e-310;
+%! fm = [tempname() ".txt"];
+%! fid = fopen (fm, "w");
+%! fprintf (fid, [repmat("%.17g ", 1, 25) "\n"], M');
+%! fclose (fid);
+
+## The worked slice: rows 2 and 5, columns 1 and 3.
+%!assert (text_slice (six, [2 5], [1 3]), [21 23; 51 53])
+%!assert (size (text_slice (six, [2 5], [1 3])), [2 2])
+%!assert (class (text_slice (six, 1, 1)), "double")
+## Row, column and matrix forms; truncation toward zero.
+%!assert (text_slice (six, [2; 5], [1; 3]), [21 23; 51 53])
+%!assert (text_slice (six, [1 4; 3 6], 4), [14; 34; 44; 64])
+%!assert (text_slice (six, 2.9, [1 3.5]), [21 23])
+## Repeated indices take their line or value again.
+%!assert (text_slice (six, [2 2 3], [1 1 4]), [21 21 24; 21 21 24; 31 31 34])
+
+## Printed with %.17g: the same doubles come back, and dlmread agrees.
+%!test
+%! assert (text_slice (fm, 1:40, 1:25), M);
+%! r = [1 2 3 10 10 39 40]; c = [1 4 4 7 25];
+%! assert (text_slice (fm, r, c), M(r, c));
+%! D = dlmread (fm, " ");
+%! assert (text_slice (fm, 1:40, 1:25), D(:, 1:25));
+
+## An empty list: the empty matrix of its shape, without opening the file.
+%!test
+%! nofile = [tempname() ".txt"];
+%! x = text_slice (nofile, [], [1 2]);
+%! assert (size (x), [0 2]);
+%! assert (class (x), "double");
+%! assert (size (text_slice (nofile, [3 1], zeros (1, 0))), [2 0]);
+
+## Values as strtod reads them; a token without a number is 0.
+%!test
+%! f = write_file (sprintf ("1.5 -2 +3 abc\n0x10 inf -1e400 1e-400\n# 7 8\n\n5\t \t6 \t\n7 8\r\nNaN 9"));
+%! unwind_protect
+%!   assert (text_slice (f, 1, 1:4), [1.5 -2 3 0]);
+%!   assert (text_slice (f, 2, 1:4), [16 Inf -Inf 0]);
+%!   assert (text_slice (f, 3, 1:3), [0 7 8]);
+%!   assert (text_slice (f, [5 6], [1 2]), [5 6; 7 8]);
+%!   assert (text_slice (f, 7, [1 2]), [NaN 9]);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## Lines after the last wanted row are never read: here they hold a line
+## of more than 2^30 bytes (a hole in a sparse file).
+%!test
+%! f = write_file (sprintf ("1 2\n3 4\n"));
+%! fid = fopen (f, "r+");
+%! fseek (fid, 0, "eof");
+%! fseek (fid, 2^30 + 10, "cof");
+%! fwrite (fid, "x");
+%! fclose (fid);
+%! unwind_protect
+%!   assert (text_slice (f, [1 2], 2), [2; 4]);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## Refusals, with the fixed text and an identifier.
+%!test
+%! d = tempname (); mkdir (d);
+%! f = write_file (sprintf ("1 2 \t\n\n3 4\n"));
+%! unwind_protect
+%!   check_error ("text_slice:inputCount", "only supports two parameters", six, 1);
+%!   check_error ("text_slice:notChar", "file name is not a character array", 1, 1, 1);
+%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, int32 (1), 1);
+%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, single (1));
+%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, true);
+%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, 1+2i);
+%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, {}, 1);
+%!   check_error ("text_slice:notIncreasing", "Index is not in increasing order", six, [3 1], 1);
+%!   check_error ("text_slice:notIncreasing", "Index is not in increasing order", six, 1, [2 1]);
+%!   check_error ("text_slice:notIncreasing", "Index is not in increasing order", [d "/none"], [2 1], 1);
+%!   check_error ("text_slice:cannotOpen", "cannot open file", [d "/none"], 1, 1);
+%!   check_error ("text_slice:cannotOpen", "cannot open file", d, 1, 1);
+%!   check_error ("text_slice:rowIndexOutOfRange", "row index out of range", six, [2 7], 1);
+%!   check_error ("text_slice:rowIndexOutOfRange", "row index out of range", six, 0, 1);
+%!   check_error ("text_slice:rowIndexOutOfRange", "row index out of range", six, NaN, 1);
+%!   check_error ("text_slice:rowIndexOutOfRange", "row index out of range", six, 1e10, 1);
+%!   check_error ("text_slice:columnIndexOutOfRange", "column index out of range", six, 1, 5);
+%!   check_error ("text_slice:columnIndexOutOfRange", "column index out of range", six, 1, -1);
+%!   check_error ("text_slice:columnIndexOutOfRange", "column index out of range", six, 1, Inf);
+%!   check_error ("text_slice:columnIndexOutOfRange", "column index out of range", f, 1, 3);
+%!   check_error ("text_slice:columnIndexOutOfRange", "column index out of range", f, 2, 1);
+%! unwind_protect_cleanup
+%!   delete (f);
+%!   rmdir (d);
+%! end_unwind_protect
+
+%!test
+%! delete (six);
+%! delete (fm);

@@ -1,0 +1,131 @@
+## text_to_bits in the real host: the packed layout against packing done
+## with Octave's own functions, the file itself against dlmread, comments
+## and line ends, messages and identifiers.
+
+%!function f = write_file (bytes)
+%!  f = [tempname() ".txt"];
+%!  fid = fopen (f, "w");
+%!  fwrite (fid, bytes);
+%!  fclose (fid);
+%!endfunction
+
+%!function P = pack_in_octave (M)
+%!  [R, C] = size (M);
+%!  B = floor ((C - 1) / 8) + 1;
+%!  P = zeros (R, B, "uint8");
+%!  for c = 1:C
+%!    b = floor ((c - 1) / 8) + 1;
+%!    P(:, b) = bitor (P(:, b), uint8 (M(:, c) * 2 ^ mod (c - 1, 8)));
+%!  endfor
+%!endfunction
+
+%!function check_error (id, msg, nout, varargin)
+%!  try
+%!    switch (nout)
+%!      case 0
+%!        text_to_bits (varargin{:});
+%!      case 1
+%!        a = text_to_bits (varargin{:});
+%!      case 2
+%!        [a, b] = text_to_bits (varargin{:});
+%!      case 3
+%!        [a, b, c] = text_to_bits (varargin{:});
+%!      case 4
+%!        [a, b, c, d] = text_to_bits (varargin{:});
+%!    endswitch
+%!    error ("check_error:none", "no error raised");
+%!  catch err
+%!    assert (err.identifier, id);
+%!    assert (strfind (err.message, msg) > 0);
+%!  end_try_catch
+%!endfunction
+
+## The nine values 1 0 1 1 0 0 0 0 1: bytes 13 and 1.
+%!test
+%! f = write_file (sprintf ("1 0 1 1 0 0 0 0 1\n"));
+%! [P, R, C] = text_to_bits (f);
+%! delete (f);
+%! assert (P, uint8 ([13 1]));
+%! assert (R, 1);
+%! assert (C, 9);
+%! assert (class (R), "double");
+
+## Random tables, C around the byte boundaries: Octave's packing of the
+## same matrix, and dlmread reads the same matrix from the file.
+%!test
+%! rand ("seed", 3);
+%! for C = [1 7 8 9 16 17 64 65 1000 3000]
+%!   M = double (rand (13, C) > 0.5);
+%!   f = [tempname() ".txt"];
+%!   fid = fopen (f, "w");
+%!   fprintf (fid, "# generated\n");
+%!   fprintf (fid, [repmat("%d ", 1, C) "\n"], M');
+%!   fclose (fid);
+%!   [P, R, CC] = text_to_bits (f);
+%!   D = dlmread (f, " ", 1, 0);
+%!   delete (f);
+%!   assert (D(:, 1:C), M);
+%!   assert (P, pack_in_octave (M));
+%!   assert ([R CC], [13 C]);
+%! endfor
+
+## No data rows: a 0 x 1 packed matrix, R = 0, C = 0.
+%!test
+%! for bytes = {"", sprintf("# only\n#comments\n")}
+%!   f = write_file (bytes{1});
+%!   [P, R, C] = text_to_bits (f);
+%!   delete (f);
+%!   assert (size (P), [0 1]);
+%!   assert (class (P), "uint8");
+%!   assert ([R C], [0 0]);
+%! endfor
+
+## Comments, trailing separators, CRLF, a last line without newline, and
+## the values that set a bit.
+%!test
+%! f = write_file (sprintf ("# a\n1 0 1 \t\n# b\n0\t1\t1\r\n1 01 +1\n1.7 2 -1\n0.9 abc 1"));
+%! [P, R, C] = text_to_bits (f);
+%! delete (f);
+%! assert (P, uint8 ([5; 6; 7; 1; 4]));
+%! assert ([R C], [5 3]);
+
+## Refusals, with the fixed text and an identifier.
+%!test
+%! d = tempname (); mkdir (d);
+%! good = write_file (sprintf ("1 0\n"));
+%! empty = write_file (sprintf ("1 0\n\n0 1\n"));
+%! blanks = write_file (sprintf ("1 0\n \t\n"));
+%! ragged = write_file (sprintf ("1 0 1\n# x\n1 0\n"));
+%! unwind_protect
+%!   check_error ("text_to_bits:inputCount", "only support one parameters", 3);
+%!   check_error ("text_to_bits:inputCount", "only support one parameters", 3, good, good);
+%!   check_error ("text_to_bits:outputCount", "must be three output variables", 0, good);
+%!   check_error ("text_to_bits:outputCount", "must be three output variables", 1, good);
+%!   check_error ("text_to_bits:outputCount", "must be three output variables", 2, [d "/none"]);
+%!   check_error ("text_to_bits:outputCount", "must be three output variables", 4, good);
+%!   check_error ("text_to_bits:notChar", "file name is not a character array", 3, 1);
+%!   check_error ("text_to_bits:notChar", "file name is not a character array", 3, {good});
+%!   check_error ("text_to_bits:cannotOpen", "cannot open file", 3, [d "/none"]);
+%!   check_error ("text_to_bits:cannotOpen", "cannot open file", 3, d);
+%!   check_error ("text_to_bits:emptyRow", "empty row", 3, empty);
+%!   check_error ("text_to_bits:emptyRow", "empty row", 3, blanks);
+%!   check_error ("text_to_bits:differentColumns", "different number of columns", 3, ragged);
+%! unwind_protect_cleanup
+%!   delete (good); delete (empty); delete (blanks); delete (ragged);
+%!   rmdir (d);
+%! end_unwind_protect
+
+## The packed matrix feeds bits_slice, when it is built.
+%!test
+%! if (exist ("bits_slice") != 3)
+%!   return;
+%! endif
+%! rand ("seed", 5);
+%! M = double (rand (9, 21) > 0.5);
+%! f = [tempname() ".txt"];
+%! fid = fopen (f, "w");
+%! fprintf (fid, [repmat(" %d", 1, 21) "\n"], M');
+%! fclose (fid);
+%! [P, R, C] = text_to_bits (f);
+%! delete (f);
+%! assert (bits_slice (P, 1:R, 1:C), uint8 (M));

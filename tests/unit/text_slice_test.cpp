@@ -1,0 +1,290 @@
+// text_slice through the stand-in host: worked slices, the value rules, index
+// forms, the refusals in their order with nothing left behind, and a
+// printf -> text_slice round trip on random data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/unit/module_entries.h"
+#include "tests/unit/text_fixture.h"
+
+namespace {
+
+using namespace stand_in;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+Outcome slice(const std::string& path, const mxArray* rows, const mxArray* cols) {
+    Array name = text(path);
+    return call(mex_text_slice, 1, {name.get(), rows, cols});
+}
+
+Outcome slice(const std::string& path, const std::vector<double>& rows,
+              const std::vector<double>& cols) {
+    return slice(path, row(rows).get(), row(cols).get());
+}
+
+const std::string kSixLines = "11 12 13 14\n21 22 23 24\n31 32 33 34\n41 42 43 44\n51 52 53 54\n61 62 63 64\n";
+
+TEST(TextSlice, WorkedSlices) {
+    text_fixture::TempDir dir;
+    std::string six = dir.write("six.txt", kSixLines);
+    // Rows 2 and 5, columns 1 and 3: a 2 x 2 result, column-major.
+    Outcome o = slice(six, {2, 5}, {1, 3});
+    ASSERT_FALSE(o.failed) << o.message;
+    EXPECT_EQ(dims(o[0]), (std::vector<mwSize>{2, 2}));
+    EXPECT_EQ(doubles(o[0]), (std::vector<double>{21, 51, 23, 53}));
+    EXPECT_TRUE(o.clean());
+
+    // Row, column and matrix forms of the same lists; 2.9 means 2.
+    Outcome as_column = slice(six, column({2.9, 5}).get(), column({1, 3.5}).get());
+    EXPECT_EQ(doubles(as_column[0]), (std::vector<double>{21, 51, 23, 53}));
+    Outcome as_matrix = slice(six, real(2, 2, {1, 3, 4, 6}).get(), real(1, 1, {4}).get());
+    EXPECT_EQ(dims(as_matrix[0]), (std::vector<mwSize>{4, 1}));
+    EXPECT_EQ(doubles(as_matrix[0]), (std::vector<double>{14, 34, 44, 64}));
+
+    // Repeated indices are served: each one takes its line or value again.
+    Outcome repeated = slice(six, {2, 2, 3}, {4, 1, 1});
+    EXPECT_TRUE(repeated.failed);  // 4 then 1: not increasing
+    Outcome served = slice(six, {2, 2, 3}, {1, 1, 4});
+    ASSERT_FALSE(served.failed) << served.message;
+    EXPECT_EQ(doubles(served[0]), (std::vector<double>{21, 21, 31, 21, 21, 31, 24, 24, 34}));
+    EXPECT_TRUE(served.clean());
+
+    // The number of outputs is not consulted.
+    Array name = text(six);
+    Outcome none = call(mex_text_slice, 0, {name.get(), row({1}).get(), row({1}).get()});
+    EXPECT_EQ(doubles(none[0]), (std::vector<double>{11}));
+}
+
+TEST(TextSlice, EmptyListGivesEmptyMatrixWithoutOpening) {
+    text_fixture::TempDir dir;
+    std::string missing = dir.missing("none.txt");
+    struct Case {
+        Array rows, cols;
+        std::vector<mwSize> want;
+    };
+    Case cases[] = {
+        {real(0, 0), row({1, 2}), {0, 2}},
+        {row({3, 1}), real(1, 0), {2, 0}},  // not even the order is tested
+        {real(0, 3), real(0, 0), {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Outcome o = slice(missing, c.rows.get(), c.cols.get());
+        ASSERT_FALSE(o.failed) << o.message;
+        EXPECT_EQ(dims(o[0]), c.want);
+        EXPECT_TRUE(o.clean());
+    }
+}
+
+TEST(TextSlice, ValuesAsStrtodReadsThem) {
+    text_fixture::TempDir dir;
+    std::string f = dir.write("values.txt",
+                              "1.5 -2 +3 abc\n"         // 1: a token with no number is 0
+                              "0x10 inf -1e400 1e-400\n"  // 2
+                              "# 7 8\n"                  // 3: not a comment here
+                              "\n"                       // 4: empty
+                              "5\t \t6 \t\n"              // 5: trailing blanks and tabs
+                              "7 8\r\n"                  // 6: CRLF
+                              "\r9 1,5 2.5e3x 010");       // 7: no newline at the end
+    struct Case {
+        double row;
+        std::vector<double> cols;
+        std::vector<double> want;
+    } cases[] = {
+        {1, {1, 2, 3, 4}, {1.5, -2, 3, 0}},
+        {2, {1, 2, 3, 4}, {16, kInf, -kInf, 0}},
+        {3, {1, 2, 3}, {0, 7, 8}},
+        {5, {1, 2}, {5, 6}},
+        {6, {1, 2}, {7, 8}},
+        {7, {1, 2, 3, 4}, {9, 1, 2500, 10}},
+    };
+    for (const Case& c : cases) {
+        Outcome o = slice(f, {c.row}, c.cols);
+        ASSERT_FALSE(o.failed) << "row " << c.row << ": " << o.message;
+        EXPECT_EQ(doubles(o[0]), c.want) << "row " << c.row;
+    }
+}
+
+TEST(TextSlice, Refusals) {
+    text_fixture::TempDir dir;
+    std::string six = dir.write("six.txt", kSixLines);
+    std::string trailing = dir.write("trailing.txt", "1 2 \t\n\n3 4\n");
+    std::string folder = dir.folder("folder");
+    std::string missing = dir.missing("missing.txt");
+    const char* kInputs = "only supports two parameters\n";
+    const char* kOrder = "Index is not in increasing order\n";
+    const char* kRow = "row index out of range\n";
+    const char* kCol = "column index out of range\n";
+    const char* kNotChar = "file name is not a character array\n";
+    const char* kNotDouble = "Index is not a real double array\n";
+    const char* kOpen = "cannot open file\n";
+    Array one = row({1});
+    struct Case {
+        const char* what;
+        std::vector<Array> in;
+        const char* message;
+        const char* id;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, std::vector<Array> in, const char* msg, const char* id) {
+        cases.push_back({what, std::move(in), msg, id});
+    };
+    auto three = [&](Array a, Array b, Array c) {
+        std::vector<Array> v;
+        v.push_back(std::move(a));
+        v.push_back(std::move(b));
+        v.push_back(std::move(c));
+        return v;
+    };
+    {
+        std::vector<Array> v;
+        v.push_back(text(six));
+        v.push_back(row({1}));
+        add("two inputs", std::move(v), kInputs, "text_slice:inputCount");
+    }
+    {
+        std::vector<Array> v = three(text(six), row({1}), row({1}));
+        v.push_back(row({1}));
+        add("four inputs", std::move(v), kInputs, "text_slice:inputCount");
+    }
+    add("name is a number", three(scalar(1), row({1}), row({1})), kNotChar, "text_slice:notChar");
+    add("name is a cell", three(cell(1, 1), real(0, 0), row({1})), kNotChar, "text_slice:notChar");
+    add("rows int32", three(text(six), of_class(mxINT32_CLASS, 1, 1), row({1})), kNotDouble,
+        "text_slice:notRealDouble");
+    add("rows single", three(text(six), of_class(mxSINGLE_CLASS, 1, 1), row({1})), kNotDouble,
+        "text_slice:notRealDouble");
+    add("rows char", three(text(six), text("1"), row({1})), kNotDouble, "text_slice:notRealDouble");
+    add("cols logical", three(text(six), row({1}), of_class(mxLOGICAL_CLASS, 1, 1)), kNotDouble,
+        "text_slice:notRealDouble");
+    add("cols complex", three(text(six), row({1}), complex_real(1, 1, {1})), kNotDouble,
+        "text_slice:notRealDouble");
+    add("cols sparse", three(text(six), row({1}), sparse(1, 1)), kNotDouble,
+        "text_slice:notRealDouble");
+    add("empty cell rows", three(text(missing), cell(0, 0), row({1})), kNotDouble,
+        "text_slice:notRealDouble");
+    add("rows decreasing", three(text(six), row({3, 1}), row({1})), kOrder, "text_slice:notIncreasing");
+    add("cols decreasing", three(text(six), row({1}), row({2, 1})), kOrder, "text_slice:notIncreasing");
+    add("2.9 then 2.1", three(text(six), row({2.9, 2.1}), row({1})), kOrder, "text_slice:notIncreasing");
+    add("order before opening", three(text(missing), row({2, 1}), row({1})), kOrder,
+        "text_slice:notIncreasing");
+    add("missing file", three(text(missing), row({1}), row({1})), kOpen, "text_slice:cannotOpen");
+    add("folder", three(text(folder), row({1}), row({1})), kOpen, "text_slice:cannotOpen");
+    add("row beyond the last line", three(text(six), row({2, 7}), row({1})), kRow,
+        "text_slice:rowIndexOutOfRange");
+    for (double bad : {0.0, -1.0, 0.5, kNaN, kInf, -kInf, 1e10, 4294967297.0, 2147483648.0}) {
+        add("row never matched", three(text(six), row({bad}), row({1})), kRow,
+            "text_slice:rowIndexOutOfRange");
+        add("column never matched", three(text(six), row({1}), row({bad})), kCol,
+            "text_slice:columnIndexOutOfRange");
+    }
+    add("NaN passes the order test", three(text(six), row({3, kNaN, 2}), row({1})), kRow,
+        "text_slice:rowIndexOutOfRange");
+    add("column beyond the line", three(text(six), row({1}), row({4, 5})), kCol,
+        "text_slice:columnIndexOutOfRange");
+    add("one beyond a line with trailing blanks", three(text(trailing), row({1}), row({3})), kCol,
+        "text_slice:columnIndexOutOfRange");
+    add("empty line selected", three(text(trailing), row({2}), row({1})), kCol,
+        "text_slice:columnIndexOutOfRange");
+    add("short row after good ones", three(text(trailing), row({1, 3}), row({2, 3})), kCol,
+        "text_slice:columnIndexOutOfRange");
+
+    for (const Case& c : cases) {
+        std::vector<const mxArray*> in;
+        for (const Array& a : c.in) in.push_back(a.get());
+        Outcome o = call(mex_text_slice, 1, in);
+        EXPECT_TRUE(o.failed) << c.what;
+        EXPECT_EQ(o.message, c.message) << c.what;
+        EXPECT_EQ(o.identifier, c.id) << c.what;
+        EXPECT_TRUE(o.no_outputs()) << c.what;
+        EXPECT_TRUE(o.clean()) << c.what << ": files " << o.files_leaked << " heap "
+                               << o.heap_leaked << " blocks " << o.blocks_leaked;
+    }
+}
+
+TEST(TextSlice, LongLinesAndWhatIsNeverRead) {
+    text_fixture::TempDir dir;
+    // Two short lines, then a line of more than 2^30 bytes (a hole in a
+    // sparse file, read as NUL bytes).
+    const long long kHuge = (1LL << 30) + 10;
+    std::string f = dir.write_with_hole("hole.txt", "1 2\n3 4\n", kHuge);
+    Outcome first = slice(f, {1, 2}, {2});
+    ASSERT_FALSE(first.failed) << first.message;  // the long line is never reached
+    EXPECT_EQ(doubles(first[0]), (std::vector<double>{2, 4}));
+    Outcome past = slice(f, {3}, {1});
+    EXPECT_EQ(past.message, "line too long\n");
+    EXPECT_EQ(past.identifier, "text_slice:lineTooLong");
+    EXPECT_TRUE(past.clean());
+
+    // A 5000-value line (longer than any starting buffer) between others.
+    std::string wide;
+    for (int j = 1; j <= 5000; ++j) wide += std::to_string(j) + (j < 5000 ? " " : "\n");
+    std::string w = dir.write("wide.txt", "0\n" + wide + "9 8\n");
+    Outcome o = slice(w, {2, 3}, {2});
+    ASSERT_FALSE(o.failed) << o.message;
+    EXPECT_EQ(doubles(o[0]), (std::vector<double>{2, 8}));
+    Outcome last = slice(w, {2}, {1, 4999, 5000});
+    EXPECT_EQ(doubles(last[0]), (std::vector<double>{1, 4999, 5000}));
+}
+
+TEST(TextSlice, HostAllocationFailureLeavesNothing) {
+    text_fixture::TempDir dir;
+    std::string six = dir.write("six.txt", kSixLines);
+    Array name = text(six), rows = row({1}), cols = row({1});
+    for (long after : {0L, 1L}) {
+        fail_host_allocation_after(after);
+        Outcome o = call(mex_text_slice, 1, {name.get(), rows.get(), cols.get()});
+        fail_host_allocation_after(-1);
+        EXPECT_TRUE(o.failed);
+        EXPECT_TRUE(o.clean());
+    }
+}
+
+TEST(TextSlice, RoundTripOfPrintedValues) {
+    // %.17g text reads back to the same doubles; random rows and columns.
+    text_fixture::TempDir dir;
+    std::mt19937_64 rng(3);
+    for (int trial = 0; trial < 6; ++trial) {
+        int rows = 1 + static_cast<int>(rng() % 60), cols = 1 + static_cast<int>(rng() % 400);
+        std::vector<double> m(static_cast<size_t>(rows) * cols);
+        std::string bytes;
+        char buf[64];
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < cols; ++j) {
+                uint64_t b = rng();
+                double v;
+                std::memcpy(&v, &b, sizeof v);
+                if (std::isnan(v)) v = 0.25;  // NaN prints without its payload
+                if (trial % 2) v = std::ldexp(static_cast<double>(rng() % 2000001) - 1e6, -7);
+                m[static_cast<size_t>(i) + static_cast<size_t>(rows) * j] = v;
+                std::snprintf(buf, sizeof buf, trial % 3 == 0 ? "\t%.17g" : " %.17g", v);
+                bytes += buf;
+            }
+            bytes += "\n";
+        }
+        std::string f = dir.write("round.txt", bytes);
+        std::vector<double> ri, ci;
+        for (int i = 1; i <= rows; ++i)
+            if (rng() % 3) ri.push_back(i);
+        for (int j = 1; j <= cols; ++j)
+            if (rng() % 2) ci.push_back(j);
+        if (ri.empty()) ri.push_back(rows);
+        if (ci.empty()) ci.push_back(cols);
+        Outcome o = slice(f, ri, ci);
+        ASSERT_FALSE(o.failed) << o.message;
+        std::vector<double> got = doubles(o[0]);
+        for (size_t k = 0; k < ri.size(); ++k)
+            for (size_t c = 0; c < ci.size(); ++c) {
+                double want = m[static_cast<size_t>(ri[k] - 1) + static_cast<size_t>(rows) * (ci[c] - 1)];
+                ASSERT_EQ(got[k + ri.size() * c], want) << "trial " << trial;
+            }
+    }
+}
+
+}  // namespace

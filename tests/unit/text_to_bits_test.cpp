@@ -1,0 +1,241 @@
+// text_to_bits through the stand-in host: the packed layout on worked rows,
+// comments, line ends and value rules, refusals in their order with nothing
+// left behind, a file that changes between the two passes, and packing
+// checked against a plain loop on random tables.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/bit_table.h"
+#include "host/fault.h"
+#include "tests/unit/module_entries.h"
+#include "tests/unit/text_fixture.h"
+
+namespace {
+
+using namespace stand_in;
+
+Outcome to_bits(const std::string& path, int nlhs = 3) {
+    Array name = text(path);
+    return call(mex_text_to_bits, nlhs, {name.get()});
+}
+
+struct packed {
+    std::vector<mwSize> dims;
+    std::vector<uint8_t> bytes;
+    double rows, cols;
+};
+
+packed result(const Outcome& o) {
+    return {dims(o[0]), stand_in::bytes(o[0]), doubles(o[1])[0], doubles(o[2])[0]};
+}
+
+// Packing as a user would write it, from the 0/1 table (row-major here).
+std::vector<uint8_t> pack_by_hand(const std::vector<std::vector<int>>& t, size_t cols) {
+    size_t r = t.size(), b = cols == 0 ? 1 : (cols + 7) / 8;
+    std::vector<uint8_t> out(r * b, 0);
+    for (size_t i = 0; i < r; ++i)
+        for (size_t c = 0; c < cols; ++c)
+            if (t[i][c]) out[i + r * (c / 8)] |= static_cast<uint8_t>(1u << (c % 8));
+    return out;
+}
+
+TEST(TextToBits, WorkedTables) {
+    text_fixture::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<mwSize> dims;
+        std::vector<uint8_t> packed;
+        double rows, cols;
+    } cases[] = {
+        {"nine values: 13 and 1", "1 0 1 1 0 0 0 0 1\n", {1, 2}, {13, 1}, 1, 9},
+        {"C = 8: one full byte", "1 1 1 1 1 1 1 1\n0 0 0 0 0 0 0 1\n", {2, 1}, {255, 128}, 2, 8},
+        {"C = 16: two bytes, no partial store", "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1\n", {1, 2}, {1, 128}, 1, 16},
+        {"empty file", "", {0, 1}, {}, 0, 0},
+        {"comments only", "# a\n#\n#1 0 1\n", {0, 1}, {}, 0, 0},
+        {"comments before, between, after", "# h\n1 0\n# m\n0 1\n#\n", {2, 1}, {1, 2}, 2, 2},
+        {"blank then # is a row", "1 0\n #1 1\n", {2, 1}, {1, 2}, 2, 2},
+        {"trailing blanks and tabs", "1 0 1 \t \n1\t1\t0\t\n", {2, 1}, {5, 3}, 2, 3},
+        {"leading separators", "  \t1 1\n0 1\n", {2, 1}, {3, 2}, 2, 2},
+        {"last line without newline", "1 0\n0 1", {2, 1}, {1, 2}, 2, 2},
+        {"CRLF: the last value keeps its CR and is still 1", "0 1 1\r\n1 0 1\r\n", {2, 1}, {6, 5}, 2, 3},
+        {"CR after blanks is one more value", "0 1 \r\n1 0 1\n", {2, 1}, {2, 5}, 2, 3},
+        {"values that set the bit: 1 01 +1 1.7", "1 01 +1 1.7\n", {1, 1}, {15}, 1, 4},
+        {"values that do not: 0 2 -1 0.9 abc 4294967297", "0 2 -1 0.9 abc 4294967297\n", {1, 1}, {0}, 1, 6},
+    };
+    for (const Case& c : cases) {
+        std::string f = dir.write("t.txt", c.bytes);
+        Outcome o = to_bits(f);
+        ASSERT_FALSE(o.failed) << c.what << ": " << o.message;
+        packed p = result(o);
+        EXPECT_EQ(p.dims, c.dims) << c.what;
+        EXPECT_EQ(p.bytes, c.packed) << c.what;
+        EXPECT_EQ(p.rows, c.rows) << c.what;
+        EXPECT_EQ(p.cols, c.cols) << c.what;
+        EXPECT_TRUE(mxIsUint8(o[0])) << c.what;
+        EXPECT_TRUE(o.clean()) << c.what;
+    }
+}
+
+TEST(TextToBits, Refusals) {
+    text_fixture::TempDir dir;
+    std::string good = dir.write("good.txt", "1 0\n0 1\n");
+    std::string missing = dir.missing("missing.txt");
+    std::string folder = dir.folder("folder");
+    struct Case {
+        const char* what;
+        std::vector<Array> in;
+        int nlhs;
+        const char* message;
+        const char* id;
+    };
+    std::vector<Case> cases;
+    auto one = [](Array a) {
+        std::vector<Array> v;
+        v.push_back(std::move(a));
+        return v;
+    };
+    auto file = [&](const char* name, const std::string& bytes) {
+        return one(text(dir.write(name, bytes)));
+    };
+    const char* kEmpty = "empty row\n";
+    const char* kColumns = "different number of columns\n";
+    cases.push_back({"no input", {}, 3, "only support one parameters\n", "text_to_bits:inputCount"});
+    {
+        std::vector<Array> v = one(text(good));
+        v.push_back(text(good));
+        cases.push_back({"two inputs", std::move(v), 3, "only support one parameters\n",
+                         "text_to_bits:inputCount"});
+    }
+    for (int n : {0, 1, 2, 4})
+        cases.push_back({"outputs not 3, before the file is touched", one(text(missing)), n,
+                         "must be three output variables\n", "text_to_bits:outputCount"});
+    cases.push_back({"name is a number", one(scalar(1)), 3, "file name is not a character array\n",
+                     "text_to_bits:notChar"});
+    cases.push_back({"missing file", one(text(missing)), 3, "cannot open file\n", "text_to_bits:cannotOpen"});
+    cases.push_back({"folder", one(text(folder)), 3, "cannot open file\n", "text_to_bits:cannotOpen"});
+    cases.push_back({"empty line among rows", file("e1.txt", "1 0\n\n0 1\n"), 3, kEmpty, "text_to_bits:emptyRow"});
+    cases.push_back({"line of blanks", file("e2.txt", "1 0\n \t \n"), 3, kEmpty, "text_to_bits:emptyRow"});
+    cases.push_back({"trailing empty line", file("e3.txt", "1 0\n0 1\n\n"), 3, kEmpty, "text_to_bits:emptyRow"});
+    cases.push_back({"line of only CRLF", file("e4.txt", "1 0\r\n\r\n"), 3, kColumns,
+                     "text_to_bits:differentColumns"});
+    cases.push_back({"ragged", file("r1.txt", "1 0 1\n1 0\n"), 3, kColumns, "text_to_bits:differentColumns"});
+    cases.push_back({"ragged after a comment", file("r2.txt", "# x\n1\n# y\n1 1\n"), 3, kColumns,
+                     "text_to_bits:differentColumns"});
+    cases.push_back({"empty row before the ragged one", file("r3.txt", "1 0\n\n1\n"), 3, kEmpty,
+                     "text_to_bits:emptyRow"});
+    for (Case& c : cases) {
+        std::vector<const mxArray*> in;
+        for (const Array& a : c.in) in.push_back(a.get());
+        Outcome o = call(mex_text_to_bits, c.nlhs, in);
+        EXPECT_TRUE(o.failed) << c.what;
+        EXPECT_EQ(o.message, c.message) << c.what;
+        EXPECT_EQ(o.identifier, c.id) << c.what;
+        EXPECT_TRUE(o.no_outputs()) << c.what;
+        EXPECT_TRUE(o.clean()) << c.what << ": files " << o.files_leaked << " heap "
+                               << o.heap_leaked << " blocks " << o.blocks_leaked;
+    }
+}
+
+TEST(TextToBits, LineTooLong) {
+    text_fixture::TempDir dir;
+    std::string f = dir.write_with_hole("hole.txt", "1 0\n", (1LL << 30) + 1);
+    Outcome o = to_bits(f);
+    EXPECT_EQ(o.message, "line too long\n");
+    EXPECT_EQ(o.identifier, "text_to_bits:lineTooLong");
+    EXPECT_TRUE(o.no_outputs());
+    EXPECT_TRUE(o.clean());
+}
+
+TEST(TextToBits, HostAllocationFailureLeavesNothing) {
+    text_fixture::TempDir dir;
+    std::string f = dir.write("t.txt", "1 0\n0 1\n");
+    Array name = text(f);
+    for (long after : {0L, 1L, 2L, 3L}) {
+        fail_host_allocation_after(after);
+        Outcome o = call(mex_text_to_bits, 3, {name.get()});
+        fail_host_allocation_after(-1);
+        EXPECT_TRUE(o.failed) << after;
+        EXPECT_TRUE(o.clean()) << after << ": files " << o.files_leaked;
+    }
+}
+
+// The second pass on another file than the first counted.
+const char* second_pass_fault(text_fixture::TempDir& dir, const std::string& first,
+                              const std::string& second) {
+    const text_file::bit_table_messages text{"empty row\n", "different number of columns\n",
+                                             "file changed while reading\n", "too large\n"};
+    text_file::file_handle a = text_file::open_for_reading(dir.write("a.txt", first).c_str(), "x");
+    text_file::file_handle b = text_file::open_for_reading(dir.write("b.txt", second).c_str(), "x");
+    text_file::line_reader r;
+    text_file::reader_start(r, a.get());
+    text_file::table_size t = text_file::count_file(r, text);
+    text_file::reader_start(r, b.get());
+    std::vector<uint8_t> bytes(static_cast<size_t>(t.rows) * text_file::byte_columns(t.cols), 0);
+    try {
+        text_file::readMatrix(r, t, bytes.data(), text);
+    } catch (const Fault& f) {
+        return f.reason;
+    }
+    return "";
+}
+
+TEST(TextToBits, FileChangedBetweenPasses) {
+    text_fixture::TempDir dir;
+    const std::string table = "# t\n1 0 1\n0 1 1\n# end\n";
+    struct Case {
+        const char* what;
+        std::string second;
+        const char* reason;
+    } cases[] = {
+        {"unchanged", table, ""},
+        {"values changed in place", "# t\n0 0 1\n1 1 1\n# end\n", ""},
+        {"a row fewer", "# t\n1 0 1\n", "fileChanged"},
+        {"emptied", "", "fileChanged"},
+        {"a value fewer", "# t\n1 0 1\n0 1\n# end\n", "fileChanged"},
+        {"a value more", "# t\n1 0 1\n0 1 1 1\n# end\n", "fileChanged"},
+        {"a data row appended", table + "1 1 1\n", "fileChanged"},
+        {"a comment appended", table + "# more\n", "fileChanged"},
+        {"an empty row in place of a comment", "# t\n1 0 1\n0 1 1\n\n", "fileChanged"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(second_pass_fault(dir, table, c.second), c.reason) << c.what;
+}
+
+TEST(TextToBits, RandomTablesAgainstPlainPacking) {
+    text_fixture::TempDir dir;
+    std::mt19937 rng(17);
+    const size_t widths[] = {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 200, 1023, 5000, 70000};
+    for (int trial = 0; trial < 24; ++trial) {
+        size_t cols = widths[trial % (sizeof widths / sizeof *widths)];
+        size_t rows = cols > 10000 ? 3 : 1 + rng() % 40;
+        std::vector<std::vector<int>> t(rows, std::vector<int>(cols));
+        std::string bytes = trial % 3 == 0 ? "# random table\n" : "";
+        for (size_t i = 0; i < rows; ++i) {
+            int style = static_cast<int>(rng() % 4);
+            for (size_t c = 0; c < cols; ++c) {
+                int v = static_cast<int>(rng() % 2);
+                t[i][c] = v;
+                if (c) bytes += style == 1 ? "\t" : style == 2 && rng() % 4 == 0 ? "   " : " ";
+                bytes += style == 3 && rng() % 5 == 0 ? (v ? "+1" : "00") : (v ? "1" : "0");
+            }
+            if (style == 2) bytes += " \t";
+            if (i + 1 < rows || trial % 2) {
+                bytes += style == 1 ? "\r\n" : "\n";
+                if (rng() % 6 == 0) bytes += "# between\n";
+            }
+        }
+        std::string f = dir.write("random.txt", bytes);
+        Outcome o = to_bits(f);
+        ASSERT_FALSE(o.failed) << o.message;
+        packed p = result(o);
+        EXPECT_EQ(p.rows, rows);
+        EXPECT_EQ(p.cols, cols);
+        EXPECT_EQ(p.bytes, pack_by_hand(t, cols)) << "trial " << trial << " cols " << cols;
+    }
+}
+
+}  // namespace
