@@ -2,6 +2,7 @@
 // released with mxFree when it goes out of scope, before any error call.
 #pragma once
 
+#include <cstring>
 #include <memory>
 
 #include "host/mex_api.h"
@@ -19,6 +20,12 @@ inline char_string string_of(const mxArray* a, const char* reason, const char* m
     char_string s(mxArrayToString(a));
     if (!s) fail(reason, message);
     return s;
+}
+
+// A NUL inside the array cuts the copy short: as a file name it would name
+// another file than the one given.
+inline bool cut_at_nul(const mxArray* a, const char* s) {
+    return std::strlen(s) < mxGetM(a) * mxGetN(a);
 }
 
 }  // namespace host

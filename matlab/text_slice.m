@@ -22,7 +22,8 @@
 %   Errors (message, identifier):
 %     "only supports two parameters"        text_slice:wrongInputCount
 %         not exactly three inputs
-%     "file name is not a character array"  text_slice:notChar
+%     "file name is not a character array"  text_slice:fileNameNotChar
+%     "file name contains a NUL character"  text_slice:fileNameNul
 %     "Index is not a real double array"    text_slice:notRealDouble
 %     "Index is not in increasing order"    text_slice:notIncreasing
 %     "cannot open file"                    text_slice:cannotOpen

@@ -18,7 +18,8 @@
 %   Errors (message, identifier):
 %     "only support one parameters"         text_to_bits:wrongInputCount
 %     "must be three output variables"      text_to_bits:wrongOutputCount
-%     "file name is not a character array"  text_to_bits:notChar
+%     "file name is not a character array"  text_to_bits:fileNameNotChar
+%     "file name contains a NUL character"  text_to_bits:fileNameNul
 %     "cannot open file"                    text_to_bits:cannotOpen
 %         missing, unreadable, or a folder
 %     "empty row"                           text_to_bits:emptyRow

@@ -19,6 +19,7 @@ constexpr const char* kNotIncreasing = "Index is not in increasing order\n";
 constexpr const char* kRowRange = "row index out of range\n";
 constexpr const char* kColumnRange = "column index out of range\n";
 constexpr const char* kNotChar = "file name is not a character array\n";
+constexpr const char* kNameNul = "file name contains a NUL character\n";
 constexpr const char* kNotRealDouble = "Index is not a real double array\n";
 constexpr const char* kCannotOpen = "cannot open file\n";
 constexpr const char* kTooLarge = "result has 2^31 or more elements\n";
@@ -106,9 +107,10 @@ void readLines(text_file::line_reader& reader, double* out, int32_t nR, int32_t 
 
 extern "C" MEX_EXPORT void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     host::run_entry("text_slice", [&] {
-        if (nrhs != 3) fail("inputCount", kInputCount);
+        if (nrhs != 3) fail("wrongInputCount", kInputCount);
         text_file::line_reader reader;
-        host::char_string name = host::string_of(prhs[0], "notChar", kNotChar);
+        host::char_string name = host::string_of(prhs[0], "fileNameNotChar", kNotChar);
+        if (host::cut_at_nul(prhs[0], name.get())) fail("fileNameNul", kNameNul);
         index_list rows = index_list_of(prhs[1]);
         index_list cols = index_list_of(prhs[2]);
         // An empty list gives the empty matrix of its shape, and no file is

@@ -18,6 +18,7 @@ constexpr const char* kOutputCount = "must be three output variables\n";
 constexpr const char* kEmptyRow = "empty row\n";
 constexpr const char* kDifferentColumns = "different number of columns\n";
 constexpr const char* kNotChar = "file name is not a character array\n";
+constexpr const char* kNameNul = "file name contains a NUL character\n";
 constexpr const char* kCannotOpen = "cannot open file\n";
 constexpr const char* kChanged = "file changed while reading\n";
 constexpr const char* kTooLarge = "packed matrix has 2^31 or more bytes\n";
@@ -28,10 +29,11 @@ const text_file::bit_table_messages kMessages{kEmptyRow, kDifferentColumns, kCha
 
 extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     host::run_entry("text_to_bits", [&] {
-        if (nrhs != 1) fail("inputCount", kInputCount);
-        if (nlhs != 3) fail("outputCount", kOutputCount);
+        if (nrhs != 1) fail("wrongInputCount", kInputCount);
+        if (nlhs != 3) fail("wrongOutputCount", kOutputCount);
         text_file::line_reader reader;
-        host::char_string name = host::string_of(prhs[0], "notChar", kNotChar);
+        host::char_string name = host::string_of(prhs[0], "fileNameNotChar", kNotChar);
+        if (host::cut_at_nul(prhs[0], name.get())) fail("fileNameNul", kNameNul);
         text_file::file_handle file = text_file::open_for_reading(name.get(), kCannotOpen);
         text_file::reader_start(reader, file.get());
         text_file::table_size t = text_file::count_file(reader, kMessages);

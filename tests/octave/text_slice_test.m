@@ -89,8 +89,8 @@
 %! d = tempname (); mkdir (d);
 %! f = write_file (sprintf ("1 2 \t\n\n3 4\n"));
 %! unwind_protect
-%!   check_error ("text_slice:inputCount", "only supports two parameters", six, 1);
-%!   check_error ("text_slice:notChar", "file name is not a character array", 1, 1, 1);
+%!   check_error ("text_slice:wrongInputCount", "only supports two parameters", six, 1);
+%!   check_error ("text_slice:fileNameNotChar", "file name is not a character array", 1, 1, 1);
 %!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, int32 (1), 1);
 %!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, single (1));
 %!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, true);
@@ -113,6 +113,29 @@
 %! unwind_protect_cleanup
 %!   delete (f);
 %!   rmdir (d);
+%! end_unwind_protect
+
+## text_dump -> text_slice on random data: %.17g gives the same doubles,
+## and dlmread reads the dumped file alike.
+%!test
+%! if (exist ("text_dump") != 3)
+%!   return;
+%! endif
+%! randn ("seed", 9);
+%! X = randn (31, 47) .* 10 .^ round (6 * randn (31, 47));
+%! f = [tempname() ".txt"];
+%! unwind_protect
+%!   text_dump (X, f, "%.17g ");
+%!   assert (text_slice (f, 1:31, 1:47), X);
+%!   D = dlmread (f, " ");
+%!   assert (text_slice (f, 1:31, 1:47), D(:, 1:47));
+%!   r = [2 2 9 30]; c = [1 17 46 47];
+%!   assert (text_slice (f, r, c), X(r, c));
+%!   text_dump (X, f, " %.6g");
+%!   assert (text_slice (f, 1:31, 1:47), str2double (strsplit (sprintf ("%.6g ", X')(1:end-1), " ")) ...
+%!           (reshape (1:31*47, 47, 31)'));
+%! unwind_protect_cleanup
+%!   delete (f);
 %! end_unwind_protect
 
 %!test

@@ -97,14 +97,14 @@
 %! blanks = write_file (sprintf ("1 0\n \t\n"));
 %! ragged = write_file (sprintf ("1 0 1\n# x\n1 0\n"));
 %! unwind_protect
-%!   check_error ("text_to_bits:inputCount", "only support one parameters", 3);
-%!   check_error ("text_to_bits:inputCount", "only support one parameters", 3, good, good);
-%!   check_error ("text_to_bits:outputCount", "must be three output variables", 0, good);
-%!   check_error ("text_to_bits:outputCount", "must be three output variables", 1, good);
-%!   check_error ("text_to_bits:outputCount", "must be three output variables", 2, [d "/none"]);
-%!   check_error ("text_to_bits:outputCount", "must be three output variables", 4, good);
-%!   check_error ("text_to_bits:notChar", "file name is not a character array", 3, 1);
-%!   check_error ("text_to_bits:notChar", "file name is not a character array", 3, {good});
+%!   check_error ("text_to_bits:wrongInputCount", "only support one parameters", 3);
+%!   check_error ("text_to_bits:wrongInputCount", "only support one parameters", 3, good, good);
+%!   check_error ("text_to_bits:wrongOutputCount", "must be three output variables", 0, good);
+%!   check_error ("text_to_bits:wrongOutputCount", "must be three output variables", 1, good);
+%!   check_error ("text_to_bits:wrongOutputCount", "must be three output variables", 2, [d "/none"]);
+%!   check_error ("text_to_bits:wrongOutputCount", "must be three output variables", 4, good);
+%!   check_error ("text_to_bits:fileNameNotChar", "file name is not a character array", 3, 1);
+%!   check_error ("text_to_bits:fileNameNotChar", "file name is not a character array", 3, {good});
 %!   check_error ("text_to_bits:cannotOpen", "cannot open file", 3, [d "/none"]);
 %!   check_error ("text_to_bits:cannotOpen", "cannot open file", 3, d);
 %!   check_error ("text_to_bits:emptyRow", "empty row", 3, empty);
@@ -115,17 +115,20 @@
 %!   rmdir (d);
 %! end_unwind_protect
 
-## The packed matrix feeds bits_slice, when it is built.
+## text_dump -> text_to_bits -> bits_slice on random 0/1 tables.
 %!test
-%! if (exist ("bits_slice") != 3)
+%! if (exist ("bits_slice") != 3 || exist ("text_dump") != 3)
 %!   return;
 %! endif
 %! rand ("seed", 5);
-%! M = double (rand (9, 21) > 0.5);
-%! f = [tempname() ".txt"];
-%! fid = fopen (f, "w");
-%! fprintf (fid, [repmat(" %d", 1, 21) "\n"], M');
-%! fclose (fid);
-%! [P, R, C] = text_to_bits (f);
-%! delete (f);
-%! assert (bits_slice (P, 1:R, 1:C), uint8 (M));
+%! for C = [1 8 9 21 640 2001]
+%!   M = double (rand (9, C) > 0.5);
+%!   f = [tempname() ".txt"];
+%!   text_dump (M, f, " %d");
+%!   [P, R, CC] = text_to_bits (f);
+%!   delete (f);
+%!   assert ([R CC], [9 C]);
+%!   assert (P, pack_in_octave (M));
+%!   assert (bits_slice (P, 1:R, 1:C), uint8 (M));
+%!   assert (bits_slice (P, [9 1 1], [C 1]), uint8 (M([9 1 1], [C 1])));
+%! endfor

@@ -147,15 +147,17 @@ TEST(TextSlice, Refusals) {
         std::vector<Array> v;
         v.push_back(text(six));
         v.push_back(row({1}));
-        add("two inputs", std::move(v), kInputs, "text_slice:inputCount");
+        add("two inputs", std::move(v), kInputs, "text_slice:wrongInputCount");
     }
     {
         std::vector<Array> v = three(text(six), row({1}), row({1}));
         v.push_back(row({1}));
-        add("four inputs", std::move(v), kInputs, "text_slice:inputCount");
+        add("four inputs", std::move(v), kInputs, "text_slice:wrongInputCount");
     }
-    add("name is a number", three(scalar(1), row({1}), row({1})), kNotChar, "text_slice:notChar");
-    add("name is a cell", three(cell(1, 1), real(0, 0), row({1})), kNotChar, "text_slice:notChar");
+    add("name is a number", three(scalar(1), row({1}), row({1})), kNotChar, "text_slice:fileNameNotChar");
+    add("name is a cell", three(cell(1, 1), real(0, 0), row({1})), kNotChar, "text_slice:fileNameNotChar");
+    add("NUL in the name", three(text(six + std::string(1, '\0') + "x"), row({1}), row({1})),
+        "file name contains a NUL character\n", "text_slice:fileNameNul");
     add("rows int32", three(text(six), of_class(mxINT32_CLASS, 1, 1), row({1})), kNotDouble,
         "text_slice:notRealDouble");
     add("rows single", three(text(six), of_class(mxSINGLE_CLASS, 1, 1), row({1})), kNotDouble,
@@ -284,6 +286,37 @@ TEST(TextSlice, RoundTripOfPrintedValues) {
                 double want = m[static_cast<size_t>(ri[k] - 1) + static_cast<size_t>(rows) * (ci[c] - 1)];
                 ASSERT_EQ(got[k + ri.size() * c], want) << "trial " << trial;
             }
+    }
+}
+
+TEST(TextSlice, RoundTripThroughTextDump) {
+    // text_dump -> text_slice: with %.17g the same doubles come back; with
+    // %.6g the doubles strtod gives for the printed text.
+    text_fixture::TempDir dir;
+    std::mt19937_64 rng(41);
+    const int rows = 37, cols = 53;
+    std::vector<double> m(rows * cols);
+    for (double& v : m) v = std::ldexp(static_cast<double>(rng() % 2000001) - 1e6, static_cast<int>(rng() % 80) - 40);
+    m[5] = 0.0;
+    m[6] = -0.0;
+    Array x = real(rows, cols, m);
+    std::vector<double> all_rows, all_cols;
+    for (int i = 1; i <= rows; ++i) all_rows.push_back(i);
+    for (int j = 1; j <= cols; ++j) all_cols.push_back(j);
+    for (const char* format : {" %.17g", "\t%.6g"}) {
+        std::string f = dir.write("dumped.txt", "");
+        Array name = text(f), fmt = text(format);
+        Outcome dumped = call(mex_text_dump, 0, {x.get(), name.get(), fmt.get()});
+        ASSERT_FALSE(dumped.failed) << dumped.message;
+        Outcome o = slice(f, all_rows, all_cols);
+        ASSERT_FALSE(o.failed) << o.message;
+        std::vector<double> got = doubles(o[0]);
+        for (size_t t = 0; t < m.size(); ++t) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, format + 1, m[t]);
+            double want = std::strtod(buf, nullptr);
+            ASSERT_EQ(std::memcmp(&got[t], &want, sizeof want), 0) << format << " " << buf;
+        }
     }
 }
 

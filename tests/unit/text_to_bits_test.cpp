@@ -104,18 +104,20 @@ TEST(TextToBits, Refusals) {
     };
     const char* kEmpty = "empty row\n";
     const char* kColumns = "different number of columns\n";
-    cases.push_back({"no input", {}, 3, "only support one parameters\n", "text_to_bits:inputCount"});
+    cases.push_back({"no input", {}, 3, "only support one parameters\n", "text_to_bits:wrongInputCount"});
     {
         std::vector<Array> v = one(text(good));
         v.push_back(text(good));
         cases.push_back({"two inputs", std::move(v), 3, "only support one parameters\n",
-                         "text_to_bits:inputCount"});
+                         "text_to_bits:wrongInputCount"});
     }
     for (int n : {0, 1, 2, 4})
         cases.push_back({"outputs not 3, before the file is touched", one(text(missing)), n,
-                         "must be three output variables\n", "text_to_bits:outputCount"});
+                         "must be three output variables\n", "text_to_bits:wrongOutputCount"});
     cases.push_back({"name is a number", one(scalar(1)), 3, "file name is not a character array\n",
-                     "text_to_bits:notChar"});
+                     "text_to_bits:fileNameNotChar"});
+    cases.push_back({"NUL in the name", one(text(good + std::string(1, '\0'))), 3,
+                     "file name contains a NUL character\n", "text_to_bits:fileNameNul"});
     cases.push_back({"missing file", one(text(missing)), 3, "cannot open file\n", "text_to_bits:cannotOpen"});
     cases.push_back({"folder", one(text(folder)), 3, "cannot open file\n", "text_to_bits:cannotOpen"});
     cases.push_back({"empty line among rows", file("e1.txt", "1 0\n\n0 1\n"), 3, kEmpty, "text_to_bits:emptyRow"});
@@ -238,4 +240,37 @@ TEST(TextToBits, RandomTablesAgainstPlainPacking) {
     }
 }
 
+TEST(TextToBits, RoundTripThroughTextDumpAndBitsSlice) {
+    // text_dump -> text_to_bits -> bits_slice gives the 0/1 matrix back.
+    text_fixture::TempDir dir;
+    std::mt19937 rng(43);
+    for (int cols : {1, 8, 9, 16, 100, 3001}) {
+        const int rows = 1 + static_cast<int>(rng() % 30);
+        std::vector<double> m(static_cast<size_t>(rows) * cols);
+        std::vector<std::vector<int>> t(rows, std::vector<int>(cols));
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) {
+                t[i][j] = static_cast<int>(rng() % 2);
+                m[static_cast<size_t>(i) + static_cast<size_t>(rows) * j] = t[i][j];
+            }
+        std::string f = dir.write("bits.txt", "");
+        Array x = real(rows, cols, m), name = text(f), fmt = text(" %d");
+        Outcome dumped = call(mex_text_dump, 0, {x.get(), name.get(), fmt.get()});
+        ASSERT_FALSE(dumped.failed) << dumped.message;
+        Outcome o = to_bits(f);
+        ASSERT_FALSE(o.failed) << o.message;
+        packed p = result(o);
+        EXPECT_EQ(p.bytes, pack_by_hand(t, cols));
+        std::vector<double> ri, ci;
+        for (int i = 1; i <= rows; ++i) ri.push_back(i);
+        for (int j = 1; j <= cols; ++j) ci.push_back(j);
+        Array r = row(ri), c = row(ci);
+        Outcome back = call(mex_bits_slice, 1, {o[0], r.get(), c.get()});
+        ASSERT_FALSE(back.failed) << back.message;
+        std::vector<uint8_t> want(m.begin(), m.end());
+        EXPECT_EQ(stand_in::bytes(back[0]), want) << cols;
+    }
+}
+
 }  // namespace
+
