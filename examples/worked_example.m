@@ -19,7 +19,7 @@ endfunction
 
 function [x, steps, cost] = locate (G, coef, x0, P)
   ## Damped Newton on both parents' coordinates; returns their mean.
-  W = 1;
+  W = ones (1, numel (G));
   X = [x0 x0];
   cost = allele_cost (X, G, coef, W, P);
   lambda = 1e-3;
@@ -54,7 +54,6 @@ here = fileparts (mfilename ("fullpath"));
 root = fileparts (here);
 mexdir = fullfile (root, "build", "mex");
 addpath (mexdir);
-addpath (fullfile (root, "matlab"));   # help text beside the modules
 needed = {"lse_combine", "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", ...
           "text_slice", "text_to_bits", "bits_slice", "text_dump"};
 missing = needed(cellfun (@(m) exist (m) != 3, needed));
@@ -99,7 +98,7 @@ bits_ok = isequal (double (back), carrier) && R == nInd && C == nSnp;
 printf ("done (%.2f s)\n", toc (t));
 
 ## 3. Place individuals by Newton steps from a poor start.
-nPlace = 8;
+nPlace = 12;
 t = say ("[3/5] placing %d individuals by Newton steps", nPlace);
 coef = struct ("A", A, "B", B);
 P = struct ("nSnp", nSnp, "nDim", nDim, "nPaternal", 1, "nMaternal", 1, "isSame", 0);
@@ -172,6 +171,7 @@ png = fullfile (root, "build", "worked_example_locations.png");
 try
   available = available_graphics_toolkits ();
   if (any (strcmp (available, "gnuplot")))
+    warning ("off", "Octave:gnuplot-graphics");
     graphics_toolkit ("gnuplot");
   endif
   h = figure ("visible", "off");

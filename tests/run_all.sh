@@ -33,8 +33,8 @@ run_tree() {  # dir, cmake options...
 }
 
 mkdir -p build build-asan
-run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_SANITIZE=OFF -DSNP_OCTAVE=ON -DSNP_BENCH=OFF
-run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DSNP_SANITIZE=ON -DSNP_OCTAVE=ON -DSNP_BENCH=OFF
+run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_SANITIZE=OFF -DSNP_OCTAVE=ON -DSNP_TESTS=ON -DSNP_FUZZ=OFF -DSNP_BENCH=OFF
+run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DSNP_SANITIZE=ON -DSNP_OCTAVE=ON -DSNP_TESTS=ON -DSNP_FUZZ=OFF -DSNP_BENCH=OFF
 # A short fuzz pass of every entry point (make fuzz runs them longer).
 if command -v clang++ >/dev/null 2>&1; then
   mkdir -p build-fuzz
