@@ -1,6 +1,7 @@
 #include "files/value_parse.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +35,66 @@ double strtod_c(const char* s) {
     return std::strtod(s, nullptr);
 }
 
+// Decimal text of at most 19 significant digits whose integer m fits 2^53
+// and whose power of ten is within 10^22: m and 10^|e| are exact doubles, so
+// one multiplication or division rounds once, as strtod does (Clinger's
+// fast path). False where it does not apply; from_chars then takes over.
+bool exact_decimal(const char* p, const char* end, double& out) {
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    uint64_t m = 0;
+    int digits = 0, e = 0;
+    bool any = false;
+    for (; p < end && is_digit(*p); ++p) {
+        any = true;
+        if (m == 0 && *p == '0') continue;
+        if (++digits > 19) return false;
+        m = m * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && is_digit(*p); ++p) {
+            any = true;
+            --e;
+            if (m == 0 && *p == '0') continue;
+            if (++digits > 19) return false;
+            m = m * 10 + static_cast<uint64_t>(*p - '0');
+        }
+    }
+    if (!any) return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* x = p + 1;
+        bool minus = false;
+        if (x < end && (*x == '+' || *x == '-')) minus = *x++ == '-';
+        if (x < end && is_digit(*x)) {
+            int v = 0;
+            for (; x < end && is_digit(*x); ++x) {
+                if (v > 9999) return false;
+                v = v * 10 + (*x - '0');
+            }
+            e += minus ? -v : v;
+        }
+    }
+    if (m > (uint64_t{1} << 53)) return false;
+    double v = static_cast<double>(m);
+    if (m == 0) {
+        // 0 whatever the exponent
+    } else if (e >= 0 && e <= 22) {
+        v *= kPow10[e];
+    } else if (e < 0 && e >= -22) {
+        v /= kPow10[-e];
+    } else {
+        return false;
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
 }  // namespace
 
 double parse_double_reference(const char* begin, const char* end) {
@@ -58,6 +119,7 @@ double parse_double(const char* begin, const char* end) {
                          !(d[0] == '0' && d + 1 < end && (d[1] == 'x' || d[1] == 'X'));
     if (decimal) {
         double v;
+        if (exact_decimal(q, end, v)) return v;
         std::from_chars_result r = std::from_chars(q, end, v);
         if (r.ec == std::errc()) return v;
         if (r.ec == std::errc::invalid_argument) return 0.0;  // "." and the like
