@@ -42,6 +42,10 @@ void backward_block(const double* scores, const double* emission_logs, const dou
 
 constexpr int kWide = 4;
 
+// exp(x) < 2^-1075, half the least subnormal, below this: it rounds to +0.
+// (ln 2^-1075 = -745.133...; the margin covers the libm's error.)
+constexpr double kExpUnderflow = -746.0;
+
 }  // namespace
 
 void forward_pass(const hmm_args& h, double* alpha, double* beta, hmm_workspace& ws) {
@@ -49,7 +53,7 @@ void forward_pass(const hmm_args& h, double* alpha, double* beta, hmm_workspace&
     const double start = std::log(1.0 / n);
     for (int32_t i = 0; i < n; ++i) alpha[i] = start + log_form(h, h.emission[i]);
     for (int32_t t = 0; t + 1 < T; ++t) {
-        fill_step_scores(h, t, ws.event_logs.get(), ws.scores.get());
+        fill_step_scores(h, t, ws);
         const double* prev = alpha + t * n;
         double* next = alpha + (t + 1) * n;
         double* emission_logs = beta + (t + 1) * n;
@@ -74,7 +78,7 @@ void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws) {
         last[i] = 0.0;
     }
     for (int32_t t = T - 2; t >= 0; --t) {
-        fill_step_scores(h, t, ws.event_logs.get(), ws.scores.get());
+        fill_step_scores(h, t, ws);
         double* here = beta + t * n;
         const double* after = beta + (t + 1) * n;
         if (t >= 1)
@@ -91,5 +95,8 @@ void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws) {
 
 void posteriors(const double* alpha, const double* beta, int32_t count, double logZ,
                 double* out) {
-    for (int32_t p = 0; p < count; ++p) out[p] = std::exp((alpha[p] + beta[p]) - logZ);
+    for (int32_t p = 0; p < count; ++p) {
+        const double x = (alpha[p] + beta[p]) - logZ;
+        out[p] = x < kExpUnderflow ? 0.0 : std::exp(x);
+    }
 }

@@ -18,6 +18,7 @@ void forward_pass(const hmm_args& h, double* alpha, double* beta, hmm_workspace&
 // (λ(Em(b, t+1)) + transitionScore(t, a, b)) + beta(b, t+1).
 void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws);
 
-// out[p] = exp((alpha[p] + beta[p]) - logZ) for the count entries.
+// out[p] = exp((alpha[p] + beta[p]) - logZ) for the count entries; an
+// exponent far below the least subnormal gives +0 without the call.
 void posteriors(const double* alpha, const double* beta, int32_t count, double logZ,
                 double* out);

@@ -1,5 +1,7 @@
 #include "hmm/step_scores.h"
 
+#include <cstring>
+
 namespace {
 
 heap_array<double> doubles(int32_t count) {
@@ -14,11 +16,25 @@ hmm_workspace make_workspace(int32_t n, int32_t K) {
     ws.scores = doubles(checked_count(int64_t{n} * n));
     ws.column = doubles(n);
     ws.next_column = doubles(n);
+    ws.table_events.reset(static_cast<uint64_t*>(heap_alloc(K, sizeof(uint64_t))));
+    ws.table_valid = false;
     return ws;
 }
 
-void fill_step_scores(const hmm_args& h, int32_t t, double* event_logs, double* scores) {
+void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
     const int32_t n = h.n, nn = n * n;
+    // Same bits in, same logs and same table out.
+    bool same = ws.table_valid;
+    for (int32_t k = 0; k < h.K; ++k) {
+        uint64_t b;
+        std::memcpy(&b, &h.events[t + k * (h.T - 1)], sizeof b);
+        same = same && b == ws.table_events[k];
+        ws.table_events[k] = b;
+    }
+    if (same) return;
+    ws.table_valid = true;
+    double* event_logs = ws.event_logs.get();
+    double* scores = ws.scores.get();
     for (int32_t k = 0; k < h.K; ++k) event_logs[k] = log_form(h, h.events[t + k * (h.T - 1)]);
     for (int32_t p = 0; p < nn; ++p) scores[p] = 0.0;
     // Block k of St, read in place, has the layout of the score table:

@@ -43,7 +43,7 @@ void viterbi_pass(const hmm_args& h, double* delta, int32_t* psi, hmm_workspace&
     const double start = std::log(1.0 / n);
     for (int32_t i = 0; i < n; ++i) delta[i] = start + log_form(h, h.emission[i]);
     for (int32_t t = 0; t + 1 < T; ++t) {
-        fill_step_scores(h, t, ws.event_logs.get(), ws.scores.get());
+        fill_step_scores(h, t, ws);
         const double* scores = ws.scores.get();
         const double* prev = delta + t * n;
         double* next = delta + (t + 1) * n;

@@ -17,6 +17,19 @@ namespace {
 
 using namespace hmm_test;
 
+// Event rows repeated from the step before, whole or one kind at a time,
+// so that the score table is kept across steps, and changed where a single
+// value differs (by one ulp, or -0 against +0).
+void repeat_events(Model& m, std::mt19937_64& rng) {
+    for (int t = 1; t + 1 < m.T; ++t)
+        for (int k = 0; k < m.K; ++k) {
+            unsigned r = rng() % 8;
+            if (r < 5) m.Ev(t, k) = m.Ev(t - 1, k);
+            else if (r == 5) m.Ev(t, k) = std::nextafter(m.Ev(t - 1, k), 2.0);
+            else if (r == 6 && m.Ev(t - 1, k) == 0) m.Ev(t, k) = -m.Ev(t - 1, k);
+        }
+}
+
 hmm_args args_of(const Model& m, bool log_mode) {
     return hmm_args{m.em.data(), m.st.data(), m.ev.data(), m.K, m.n, m.T, log_mode ? 1 : 0};
 }
@@ -93,11 +106,12 @@ TEST(HmmArgs, StepScoreTableEqualsTransitionScore) {
     for (int rep = 0; rep < 400; ++rep) {
         int n = 1 + int(rng() % 7), T = 2 + int(rng() % 4), K = rng() % 2 ? 2 : 4;
         Model m = rep % 2 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+        if (rep % 3 == 0) repeat_events(m, rng);
         for (bool log_mode : {false, true}) {
             hmm_args h = args_of(m, log_mode);
             hmm_workspace ws = make_workspace(n, K);
             for (int t = 0; t + 1 < T; ++t) {
-                fill_step_scores(h, t, ws.event_logs.get(), ws.scores.get());
+                fill_step_scores(h, t, ws);
                 for (int a = 0; a < n; ++a)
                     for (int b = 0; b < n; ++b) {
                         double want = ref::transitionScore(m, log_mode, t, a, b);
@@ -134,7 +148,7 @@ TEST(HmmPasses, FastPassesEqualPlainReference) {
     std::mt19937_64 rng(12);
     int compared = 0;
     for (int rep = 0; rep < 1200; ++rep) {
-        int n = 1 + rep % 13, T = 1 + int(rng() % 9), K = rng() % 2 ? 2 : 4;
+        int n = 1 + rep % 13, T = 1 + int(rng() % 12), K = rng() % 2 ? 2 : 4;
         Model m;
         switch (rep % 3) {
             case 0: m = random_model(rng, n, T, K); break;
@@ -147,6 +161,7 @@ TEST(HmmPasses, FastPassesEqualPlainReference) {
                 for (double& x : m.em) x = std::exp(wide(rng));
             }
         }
+        if (rep % 4 < 2) repeat_events(m, rng);
         for (bool log_mode : {false, true}) {
             if (log_mode && rep % 4 == 1) m = logged(m);  // logged adversarial inputs too
             ref::Smooth want = ref::smooth(m, log_mode);
@@ -166,6 +181,7 @@ TEST(HmmPasses, ViterbiEqualsPlainReference) {
     for (int rep = 0; rep < 1200; ++rep) {
         int n = 1 + rep % 11, T = 1 + int(rng() % 9), K = rng() % 2 ? 2 : 4;
         Model m = rep % 2 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+        if (rep % 3 != 2) repeat_events(m, rng);
         if (rep % 5 == 0) {
             // ties everywhere: equal candidates must keep the lower state
             for (double& x : m.em) x = 0.5;
@@ -188,6 +204,32 @@ TEST(HmmPasses, ViterbiEqualsPlainReference) {
             ASSERT_TRUE(same(best, want.score)) << "rep " << rep;
         }
     }
+}
+
+// Posteriors skip exp where it can only give +0: the same bits as the
+// call, around the threshold one ulp at a time and far beyond it.
+TEST(HmmPasses, PosteriorUnderflowShortcutIsExact) {
+    std::vector<double> x;
+    for (double base : {-746.0, -745.1332191019412, -745.0}) {
+        double v = base;
+        for (int k = 0; k < 3000; ++k) x.push_back(v = std::nextafter(v, -kInf));
+        v = base;
+        for (int k = 0; k < 3000; ++k) x.push_back(v = std::nextafter(v, 0.0));
+    }
+    std::mt19937_64 rng(14);
+    std::uniform_real_distribution<double> u(-800, -700), any(-1e308, 1e3);
+    for (int k = 0; k < 100000; ++k) x.push_back(u(rng)), x.push_back(any(rng));
+    for (double v : {-kInf, kInf, kNaN, -kRealMax, -746.0, 0.0, -0.0, -1e-300})
+        x.push_back(v);
+    std::vector<double> zero(x.size(), 0.0), out(x.size());
+    posteriors(x.data(), zero.data(), int32_t(x.size()), 0.0, out.data());
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE(same(out[i], std::exp((x[i] + 0.0) - 0.0))) << x[i];
+    // logZ taken off after the sum, in that order
+    std::vector<double> a{-700.0, -400.0}, b{-50.0, -400.0}, o(2);
+    posteriors(a.data(), b.data(), 2, 10.0, o.data());
+    EXPECT_EQ(o[0], 0.0);
+    EXPECT_EQ(o[1], std::exp(-810.0));
 }
 
 TEST(HmmPasses, FinalChoiceIsStrict) {
