@@ -60,13 +60,50 @@ Chain make_chain(int n, int T, bool log_mode, std::mt19937_64& rng) {
 
 volatile double sink;
 
+// The probability-domain forward-backward with a scale per position, the
+// textbook loop with no logarithm: for a homogeneous chain with
+// transition matrix P (row = from-state) and emission probabilities em.
+void scaled_forward_backward(const std::vector<double>& P, const std::vector<double>& em, int n,
+                             int T, std::vector<double>& al, std::vector<double>& be,
+                             std::vector<double>& c) {
+    double s = 0;
+    for (int i = 0; i < n; ++i) s += (al[i] = em[i] / n);
+    c[0] = s;
+    for (int i = 0; i < n; ++i) al[i] /= s;
+    for (int t = 1; t < T; ++t) {
+        double* a = &al[size_t(t) * n];
+        const double* prev = &al[size_t(t - 1) * n];
+        s = 0;
+        for (int b = 0; b < n; ++b) {
+            double v = 0;
+            for (int i = 0; i < n; ++i) v += P[i + b * n] * prev[i];
+            s += (a[b] = v * em[b + size_t(t) * n]);
+        }
+        c[t] = s;
+        for (int b = 0; b < n; ++b) a[b] /= s;
+    }
+    for (int i = 0; i < n; ++i) be[i + size_t(T - 1) * n] = 1;
+    std::vector<double> w(n);
+    for (int t = T - 2; t >= 0; --t) {
+        for (int b = 0; b < n; ++b) w[b] = em[b + size_t(t + 1) * n] * be[b + size_t(t + 1) * n];
+        for (int a = 0; a < n; ++a) {
+            double v = 0;
+            for (int b = 0; b < n; ++b) v += P[a + b * n] * w[b];
+            be[a + size_t(t) * n] = v / c[t + 1];
+        }
+    }
+}
+
 }  // namespace
 
 int main() {
     std::mt19937_64 rng(7);
     std::printf("HMM passes against the floor of (T-1)*n^2 independent plain logsum_xy calls\n");
-    std::printf("%4s %7s %5s %10s %10s %10s %10s %8s %8s %8s %14s\n", "n", "T", "mode", "floor[ms]",
-                "fwd[ms]", "bwd[ms]", "vit[ms]", "fwd/fl", "bwd/fl", "vit/fl", "fwd Mpos*n2/s");
+    std::printf("(fl: the floor; scaled: a compiled probability-domain forward-backward, no log;\n"
+                " ratios are time / floor time, and scaled time / our fwd+bwd time)\n");
+    std::printf("%4s %7s %5s %10s %10s %10s %10s %8s %8s %8s %14s %11s %10s\n", "n", "T", "mode",
+                "floor[ms]", "fwd[ms]", "bwd[ms]", "vit[ms]", "fwd/fl", "bwd/fl", "vit/fl",
+                "fwd Mpos*n2/s", "scaled[ms]", "scaled/fb");
     const int sizes[][2] = {{2, 100000}, {4, 100000}, {16, 100000}, {64, 10000}};
     for (const auto& sz : sizes) {
         const int n = sz[0], T = sz[1];
@@ -103,9 +140,16 @@ int main() {
             }) - copy;
             sink = beta[0];
             double vit = best_seconds([&] { viterbi_pass(h, alpha.data(), psi.data(), ws); });
-            std::printf("%4d %7d %5s %10.2f %10.2f %10.2f %10.2f %8.2f %8.2f %8.2f %14.1f\n", n, T,
-                        log_mode ? "log" : "prob", 1e3 * floor_s, 1e3 * fwd, 1e3 * bwd, 1e3 * vit,
-                        fwd / floor_s, bwd / floor_s, vit / floor_s, pairs / fwd / 1e6);
+            std::vector<double> P(size_t(n) * n), em = c.em, c_t(T);
+            for (size_t i = 0; i < P.size(); ++i) P[i] = std::exp(-c.st[i]);
+            if (log_mode)
+                for (double& x : em) x = std::exp(x);
+            double scaled = best_seconds(
+                [&] { scaled_forward_backward(P, em, n, T, alpha, beta, c_t); });
+            std::printf("%4d %7d %5s %10.2f %10.2f %10.2f %10.2f %8.2f %8.2f %8.2f %14.1f %11.2f %10.2f\n",
+                        n, T, log_mode ? "log" : "prob", 1e3 * floor_s, 1e3 * fwd, 1e3 * bwd,
+                        1e3 * vit, fwd / floor_s, bwd / floor_s, vit / floor_s, pairs / fwd / 1e6,
+                        1e3 * scaled, scaled / (fwd + bwd));
         }
     }
     return 0;
