@@ -381,7 +381,21 @@ int mexPrintf(const char* fmt, ...) {
 
 namespace stand_in {
 
+namespace {
+Outcome call_once(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs);
+}
+
 Outcome call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+    Outcome o = call_once(entry, nlhs, inputs);
+    // The heap count is process-wide: another thread (a fuzzer's monitor)
+    // or a one-time runtime allocation can land in the window. A module's
+    // own leak repeats, so a failed call that seems to leak is measured again.
+    if (o.failed && o.heap_leaked != 0) o = call_once(entry, nlhs, inputs);
+    return o;
+}
+
+namespace {
+Outcome call_once(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
     // The C++ runtime allocates for good on its first throw; take that
     // before any measurement.
     static const bool warmed = [] {
@@ -453,6 +467,7 @@ Outcome call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
     o.files_leaked = open_descriptors() - fds_before;
     return o;
 }
+}  // namespace
 
 Array real_nd(const std::vector<mwSize>& d, const std::vector<double>& values) {
     Array a(make(mxDOUBLE_CLASS, d, false));
