@@ -24,10 +24,11 @@ void makes_stray(int, mxArray* plhs[], int, const mxArray*[]) {
 void leaks_string(int, mxArray*[], int, const mxArray* prhs[]) { mxArrayToString(prhs[0]); }
 // Kept reachable so that the sanitizer's own leak check stays quiet; the
 // test releases them after looking.
-void* g_leaked_block = nullptr;
+void* g_leaked_blocks[4] = {};
+int g_leaked_count = 0;
 std::FILE* g_open_file = nullptr;
 void leaks_heap_then_fails(int, mxArray*[], int, const mxArray*[]) {
-    g_leaked_block = std::malloc(100);
+    g_leaked_blocks[g_leaked_count++ % 4] = std::malloc(100);
     mexErrMsgIdAndTxt("fake:leak", "%s", "leaky");
 }
 void leaves_file_open_then_fails(int, mxArray*[], int, const mxArray*[]) {
@@ -63,7 +64,10 @@ TEST(StandInHost, SeesWhatAModuleLeftBehind) {
         if (heap_counted()) {
             EXPECT_GE(o.heap_leaked, 100);
         }
-        std::free(g_leaked_block);
+        for (void*& p : g_leaked_blocks) {
+            std::free(p);
+            p = nullptr;
+        }
     }
     {
         Outcome o = call(leaves_file_open_then_fails, 1, {});
