@@ -1,6 +1,7 @@
 #include "files/packed_slice.h"
 
 #include <cstddef>
+#include <cstring>
 
 const uint8_t bitmask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 
@@ -18,6 +19,25 @@ bool consecutive(const int32_t* rows, int32_t n) {
     return true;
 }
 
+// Eight bytes at a time as one word: shifting the word moves bit k of every
+// byte to bit 0 of the same byte, and the mask keeps only those.
+void bits_of_run(const uint8_t* src, size_t n, unsigned bit, uint8_t* out) {
+    constexpr uint64_t kLowBits = 0x0101010101010101ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, src + i, 8);
+        w = (w >> bit) & kLowBits;
+        std::memcpy(out + i, &w, 8);
+    }
+    for (; i < n; ++i) out[i] = static_cast<uint8_t>((src[i] >> bit) & 1u);
+}
+
+void bits_of_rows(const uint8_t* column, const int32_t* rows, size_t n, unsigned bit,
+                  uint8_t* out) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((column[rows[i]] >> bit) & 1u);
+}
+
 }  // namespace
 
 // Every result element depends only on its own row and column, so the walk
@@ -32,12 +52,7 @@ void slice_packed(const uint8_t* packed, int32_t P, const int32_t* rows, int32_t
         const int64_t c = static_cast<int64_t>(cols[j]) - 1;
         const uint8_t* column = packed + static_cast<size_t>(P) * static_cast<size_t>(c >> 3);
         const unsigned bit = static_cast<unsigned>(c & 7);
-        if (run) {
-            const uint8_t* src = column + rows[0];
-            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((src[i] >> bit) & 1u);
-        } else {
-            for (size_t i = 0; i < n; ++i)
-                out[i] = static_cast<uint8_t>((column[rows[i]] >> bit) & 1u);
-        }
+        if (run) bits_of_run(column + rows[0], n, bit, out);
+        else bits_of_rows(column, rows, n, bit, out);
     }
 }

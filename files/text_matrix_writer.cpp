@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// A row walked in storage order steps `rows` doubles per value: a cache line,
+// often a page, per value. Blocks of rows are first copied out row-major,
+// reading each column's run of the block's rows at once.
+constexpr size_t kTileValues = size_t{1} << 18;  // 2 MiB of doubles
+constexpr size_t kMaxTileRows = 256;
+
+}  // namespace
+
 bool write_text_matrix(std::FILE* file, const double* data, int32_t rows, int32_t cols,
                        const value_printer& printer) {
     if (rows <= 0 || cols <= 0) return true;
@@ -18,14 +28,29 @@ bool write_text_matrix(std::FILE* file, const double* data, int32_t rows, int32_
         o = start;
         return std::fwrite(start, 1, n, file) == n;
     };
-    const size_t stride = static_cast<size_t>(rows);
-    for (int32_t i = 0; i < rows; ++i) {
-        size_t at = static_cast<size_t>(i);
-        for (int32_t j = 0; j < cols; ++j, at += stride) {
-            o += print_value(printer, data[at], o);
+    const size_t m = static_cast<size_t>(rows), n = static_cast<size_t>(cols);
+    auto write_row = [&](const double* v, size_t step) {
+        for (size_t j = 0, at = 0; j < n; ++j, at += step) {
+            o += print_value(printer, v[at], o);
             if (static_cast<size_t>(o - start) >= block && !flush()) return false;
         }
         *o++ = '\n';
+        return true;
+    };
+
+    const size_t tile_rows = std::min({kMaxTileRows, kTileValues / n, m});
+    if (tile_rows < 2) {
+        for (size_t i = 0; i < m; ++i)
+            if (!write_row(data + i, m)) return false;
+        return flush();
+    }
+    std::vector<double> tile(tile_rows * n);
+    for (size_t i0 = 0; i0 < m; i0 += tile_rows) {
+        const size_t h = std::min(tile_rows, m - i0);
+        for (size_t j = 0; j < n; ++j)
+            for (size_t r = 0; r < h; ++r) tile[r * n + j] = data[i0 + r + j * m];
+        for (size_t r = 0; r < h; ++r)
+            if (!write_row(tile.data() + r * n, 1)) return false;
     }
     return flush();
 }

@@ -1,12 +1,8 @@
 #include "files/value_printer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <clocale>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -14,23 +10,172 @@ namespace {
 // prefix, with room to spare.
 constexpr size_t kBodyOverhead = 340;
 
-constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
-                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
-
-char* put(char* o, const std::string& s) {
-    std::memcpy(o, s.data(), s.size());
-    return o + s.size();
+// Whole numbers below the limit print their digits exactly: all of them
+// below 2^53 under %f; under %.Pg those of at most P digits.
+double whole_limit(char conv, int prec) {
+    if (conv == 'f' || conv == 'F') return 0x1p53;
+    if (conv != 'g' && conv != 'G') return 0;
+    const int digits = prec == 0 ? 1 : prec;
+    return digits >= 16 ? 0x1p53 : std::pow(10.0, digits);
 }
 
-// Whole numbers below 2^53 print their digits exactly under %.Pf (then P
-// zeros) and under %.Pg when they have at most P digits; this skips the
-// general conversion for the common tables of counts and 0/1/2 codes.
-bool prints_as_integer(double a, char conv, int prec) {
-    if (!(a < 0x1p53) || a != static_cast<double>(static_cast<uint64_t>(a))) return false;
-    if (conv == 'f') return true;
-    if (conv != 'g') return false;
-    int p = prec == 0 ? 1 : prec;
-    return p > 16 || a < kPow10[p];
+// 10^0 .. 10^22: every one exact in a double.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// a * 10^s rounded to the nearest integer, when that rounding is certain.
+// With 10^|s| exact, the product (or quotient) is the exact value rounded
+// once, so it is off by at most half its ulp; a result farther than a whole
+// ulp from every half-integer rounds as the exact value does. Near a tie, or
+// out of range, the caller takes the general conversion.
+bool rounded_scaled(double a, int s, double* y_out, uint64_t* rounded) {
+    if (s > 22 || s < -22) return false;
+    const double y = s >= 0 ? a * kExactPow10[s] : a / kExactPow10[-s];
+    if (!(y < 0x1p53)) return false;
+    const double whole = std::floor(y), frac = y - whole;
+    if (std::fabs(frac - 0.5) <= y * 0x1p-52) return false;
+    *y_out = y;
+    *rounded = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    return true;
+}
+
+// %.Nf from the N-place integer: digits, with the point N from the right.
+char* fixed_from_scaled(char* o, uint64_t scaled, int n) {
+    char digits[24];
+    const int len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
+    const int whole = len > n ? len - n : 0;
+    if (whole == 0) *o++ = '0';
+    std::memcpy(o, digits, static_cast<size_t>(whole));
+    o += whole;
+    if (n == 0) return o;
+    *o++ = '.';
+    const int lead = n - (len - whole);
+    std::memset(o, '0', static_cast<size_t>(lead));
+    o += lead;
+    std::memcpy(o, digits + whole, static_cast<size_t>(len - whole));
+    return o + (len - whole);
+}
+
+// The P significant digits of a (P <= 15) and its decimal exponent X after
+// rounding, when certain.
+bool significant_digits(double a, int P, char* digits, int* X) {
+    if (!(a > 0) || P > 15) return false;
+    int e2;
+    std::frexp(a, &e2);
+    // floor(log10(a)) is this or one more.
+    int x = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    double y;
+    uint64_t r;
+    const double low = kExactPow10[P - 1], high = kExactPow10[P];
+    for (int tries = 0;; ++tries) {
+        if (tries == 2 || !rounded_scaled(a, P - 1 - x, &y, &r)) return false;
+        if (y >= high) ++x;
+        else if (y < low) --x;
+        else break;
+    }
+    if (r == static_cast<uint64_t>(high)) {
+        r = static_cast<uint64_t>(low);
+        ++x;
+    }
+    std::to_chars(digits, digits + 16, r);
+    *X = x;
+    return true;
+}
+
+char* exponent(char* o, int x) {
+    *o++ = 'e';
+    *o++ = x < 0 ? '-' : '+';
+    const unsigned u = static_cast<unsigned>(x < 0 ? -x : x);
+    if (u < 10) *o++ = '0';
+    return std::to_chars(o, o + 4, u).ptr;
+}
+
+// printf's %e and %g of a positive finite a from its digits; null when the
+// digits are not certain.
+char* from_digits(char* o, double a, char conv, int prec) {
+    char d[16];
+    int x;
+    if (conv == 'e') {
+        if (!significant_digits(a, prec + 1, d, &x)) return nullptr;
+        *o++ = d[0];
+        if (prec > 0) {
+            *o++ = '.';
+            std::memcpy(o, d + 1, static_cast<size_t>(prec));
+            o += prec;
+        }
+        return exponent(o, x);
+    }
+    const int P = prec == 0 ? 1 : prec;
+    if (!significant_digits(a, P, d, &x)) return nullptr;
+    int used = P;  // trailing zeros are dropped
+    while (used > 1 && d[used - 1] == '0') --used;
+    if (x >= -4 && x < P) {
+        if (x >= 0) {
+            const int whole = x + 1;
+            std::memcpy(o, d, static_cast<size_t>(whole));
+            o += whole;
+            if (used > whole) {
+                *o++ = '.';
+                std::memcpy(o, d + whole, static_cast<size_t>(used - whole));
+                o += used - whole;
+            }
+        } else {
+            *o++ = '0';
+            *o++ = '.';
+            std::memset(o, '0', static_cast<size_t>(-x - 1));
+            o += -x - 1;
+            std::memcpy(o, d, static_cast<size_t>(used));
+            o += used;
+        }
+        return o;
+    }
+    *o++ = d[0];
+    if (used > 1) {
+        *o++ = '.';
+        std::memcpy(o, d + 1, static_cast<size_t>(used - 1));
+        o += used - 1;
+    }
+    return exponent(o, x);
+}
+
+// The conversion of |v| (sign, padding and case come after): the digit
+// paths where their bytes are certain, to_chars with the precision else.
+char* magnitude(const value_printer& p, char* o, char* end, double a, char conv, int prec) {
+    if (std::isnan(a)) {
+        std::memcpy(o, "nan", 3);
+        return o + 3;
+    }
+    if (std::isinf(a)) {
+        std::memcpy(o, "inf", 3);
+        return o + 3;
+    }
+    if (a < p.whole_limit && a == static_cast<double>(static_cast<uint64_t>(a))) {
+        o = std::to_chars(o, end, static_cast<uint64_t>(a)).ptr;
+        if (p.zeros > 0) {
+            *o++ = '.';
+            std::memset(o, '0', static_cast<size_t>(p.zeros));
+            o += p.zeros;
+        }
+        return o;
+    }
+    if (conv == 'f') {
+        double y;
+        uint64_t scaled;
+        if (rounded_scaled(a, prec, &y, &scaled)) return fixed_from_scaled(o, scaled, prec);
+    } else if (char* done = from_digits(o, a, conv, prec)) {
+        return done;
+    }
+    const std::chars_format style = conv == 'f'   ? std::chars_format::fixed
+                                    : conv == 'e' ? std::chars_format::scientific
+                                                  : std::chars_format::general;
+    return std::to_chars(o, end, a, style, prec).ptr;
+}
+
+void hold(char* dst, size_t* len, const std::string& text) {
+    std::memset(dst, 0, kMaxFormatLength + kCopySlack);
+    std::memcpy(dst, text.data(), text.size());
+    *len = text.size();
 }
 
 }  // namespace
@@ -38,6 +183,8 @@ bool prints_as_integer(double a, char conv, int prec) {
 value_printer make_value_printer(const number_format& format) {
     value_printer p;
     p.format = format;
+    hold(p.prefix, &p.prefix_len, format.prefix);
+    hold(p.suffix, &p.suffix_len, format.suffix);
     char* c = p.conversion;
     *c++ = '%';
     if (format.left) *c++ = '-';
@@ -55,54 +202,40 @@ value_printer make_value_printer(const number_format& format) {
                    !format.zero && point && std::strcmp(point, ".") == 0;
     const int prec = format.precision < 0 ? 6 : format.precision;
     const size_t body = std::max<size_t>(static_cast<size_t>(format.width), kBodyOverhead + prec);
-    p.max_bytes = format.prefix.size() + body + format.suffix.size();
+    p.max_bytes = p.prefix_len + body + p.suffix_len + kCopySlack;
+
+    p.whole_limit = whole_limit(format.conversion, prec);
+    p.whole_numbers = p.exact_fast && format.width == 0 && p.whole_limit > 0;
+    p.sign_of_positive = format.plus ? '+' : format.space ? ' ' : 0;
+    p.zeros = format.conversion == 'f' || format.conversion == 'F' ? prec : 0;
     return p;
 }
 
 size_t print_value_snprintf(const value_printer& p, double v, char* out) {
-    char* o = put(out, p.format.prefix);
-    const size_t room = p.max_bytes - p.format.prefix.size() - p.format.suffix.size() + 1;
+    char* o = put_literal(out, p.prefix, p.prefix_len);
+    const size_t room = p.max_bytes - p.prefix_len - p.suffix_len - kCopySlack + 1;
     // The conversion is our own text, built from parsed fields.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     int n = std::snprintf(o, room, p.conversion, v);
 #pragma GCC diagnostic pop
     if (n > 0) o += std::min(static_cast<size_t>(n), room - 1);
-    return static_cast<size_t>(put(o, p.format.suffix) - out);
+    return static_cast<size_t>(put_literal(o, p.suffix, p.suffix_len) - out);
 }
 
-size_t print_value(const value_printer& p, double v, char* out) {
+size_t print_value_general(const value_printer& p, double v, char* out) {
     if (!p.exact_fast) return print_value_snprintf(p, v, out);
     const number_format& f = p.format;
     char* const end = out + p.max_bytes;
-    char* body = put(out, f.prefix);
+    char* body = put_literal(out, p.prefix, p.prefix_len);
     char* o = body;
     // printf shows the sign bit of every value, NaN and zero included.
     if (std::signbit(v)) *o++ = '-';
-    else if (f.plus) *o++ = '+';
-    else if (f.space) *o++ = ' ';
+    else if (p.sign_of_positive) *o++ = p.sign_of_positive;
     const double a = std::fabs(v);
     const char conv = static_cast<char>(f.conversion | 0x20);
     const int prec = f.precision < 0 ? 6 : f.precision;
-    if (std::isnan(a)) {
-        std::memcpy(o, "nan", 3);
-        o += 3;
-    } else if (std::isinf(a)) {
-        std::memcpy(o, "inf", 3);
-        o += 3;
-    } else if (prints_as_integer(a, conv, prec)) {
-        o = std::to_chars(o, end, static_cast<uint64_t>(a)).ptr;
-        if (conv == 'f' && prec > 0) {
-            *o++ = '.';
-            std::memset(o, '0', static_cast<size_t>(prec));
-            o += prec;
-        }
-    } else {
-        const std::chars_format style = conv == 'f'   ? std::chars_format::fixed
-                                        : conv == 'e' ? std::chars_format::scientific
-                                                      : std::chars_format::general;
-        o = std::to_chars(o, end, a, style, prec).ptr;
-    }
+    o = magnitude(p, o, end, a, conv, prec);
     if (f.conversion != conv)
         for (char* c = body; c < o; ++c)
             if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
@@ -118,5 +251,5 @@ size_t print_value(const value_printer& p, double v, char* out) {
         }
         o = body + width;
     }
-    return static_cast<size_t>(put(o, f.suffix) - out);
+    return static_cast<size_t>(put_literal(o, p.suffix, p.suffix_len) - out);
 }

@@ -96,6 +96,28 @@ std::vector<double> adversarial_values() {
     return v;
 }
 
+// Halfway cases of every digit count and scale, and their neighbours:
+// where rounding a decimal digit string goes wrong if anything does.
+std::vector<double> near_ties() {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> v;
+    std::mt19937_64 g(17);
+    for (int digits = 1; digits <= 17; ++digits) {
+        for (int k = 0; k < 6; ++k) {
+            double d = std::floor(std::pow(10.0, digits - 1) * (1 + 8.99 * ((g() >> 11) * 0x1p-53)));
+            double tie = d + 0.5;
+            for (int e = -12; e <= 12; e += 3) {
+                double scale = std::pow(10.0, e);
+                double t = tie * scale;
+                for (double x : {t, std::nextafter(t, 0.0), std::nextafter(t, inf)}) v.push_back(x);
+            }
+            v.push_back(tie);
+            v.push_back(std::ldexp(tie, -3));  // binary fractions: exact ties under %f
+        }
+    }
+    return v;
+}
+
 std::vector<double> random_values(size_t n, unsigned seed) {
     std::mt19937_64 g(seed);
     std::normal_distribution<double> normal;
@@ -168,6 +190,22 @@ TEST(NumberFormat, PrintsTheBytesPrintfPrints) {
     EXPECT_GT(compared, 500000u);
 }
 
+// Every conversion and precision on values next to rounding ties.
+TEST(NumberFormat, RoundsLikePrintfNextToTies) {
+    std::vector<double> values = near_ties();
+    for (const char* conv : {"f", "e", "g", "G"})
+        for (const char* pr : {"", ".0", ".1", ".2", ".3", ".5", ".8", ".12", ".14", ".15", ".16", ".17", ".25"}) {
+            std::string text = std::string("%") + pr + conv;
+            number_format f;
+            ASSERT_EQ(parse_number_format(text.c_str(), &f), S::ok);
+            value_printer p = make_value_printer(f);
+            for (double v : values) {
+                ASSERT_EQ(printed(p, v), reference(text.c_str(), v)) << text;
+                ASSERT_EQ(printed(p, -v), reference(text.c_str(), -v)) << text;
+            }
+        }
+}
+
 // The formats the fast path serves, on many more values.
 TEST(NumberFormat, FastPathOnManyRandomValues) {
     std::vector<double> values = random_values(40000, 11);
@@ -197,26 +235,34 @@ std::string read_all(const std::string& path) {
     return s;
 }
 
-// Rows of a column-major matrix, across several block flushes.
+// Rows of a column-major matrix, across several block flushes: rows copied
+// out in tiles (a partial last tile too), and rows too long for a tile.
 TEST(TextMatrixWriter, WritesRowsThroughBlocks) {
-    const int32_t rows = 3001, cols = 41;
-    std::vector<double> m = random_values(size_t{rows} * cols, 3);
-    number_format f;
-    ASSERT_EQ(parse_number_format("%.17g ", &f), S::ok);
-    value_printer p = make_value_printer(f);
-    std::string want;
-    for (int32_t i = 0; i < rows; ++i) {
-        for (int32_t j = 0; j < cols; ++j) want += reference("%.17g ", m[i + size_t{rows} * j]);
-        want += '\n';
+    struct Shape {
+        int32_t rows, cols;
+    } shapes[] = {{3001, 41}, {3, 140000}, {1, 50}, {300, 1}};
+    for (const Shape& s : shapes) {
+        std::vector<double> m = random_values(size_t(s.rows) * s.cols, 3);
+        number_format f;
+        ASSERT_EQ(parse_number_format("%.17g ", &f), S::ok);
+        value_printer p = make_value_printer(f);
+        std::string want;
+        for (int32_t i = 0; i < s.rows; ++i) {
+            for (int32_t j = 0; j < s.cols; ++j)
+                want += reference("%.17g ", m[i + size_t(s.rows) * j]);
+            want += '\n';
+        }
+        std::string path = temp_path("blocks.txt");
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(write_text_matrix(file, m.data(), s.rows, s.cols, p));
+        EXPECT_EQ(std::fclose(file), 0);
+        EXPECT_EQ(read_all(path), want) << s.rows << " x " << s.cols;
+        std::remove(path.c_str());
+        if (s.rows == 3001) {
+            EXPECT_GT(want.size(), 2 * kWriteBlockBytes);
+        }
     }
-    ASSERT_GT(want.size(), 2 * kWriteBlockBytes);
-    std::string path = temp_path("blocks.txt");
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    ASSERT_TRUE(file);
-    EXPECT_TRUE(write_text_matrix(file, m.data(), rows, cols, p));
-    EXPECT_EQ(std::fclose(file), 0);
-    EXPECT_EQ(read_all(path), want);
-    std::remove(path.c_str());
 }
 
 TEST(TextMatrixWriter, ReportsAFullDisk) {
