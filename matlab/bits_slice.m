@@ -1,14 +1,23 @@
 %BITS_SLICE  Chosen rows and columns of a bit-packed matrix, as 0/1 bytes.
 %   V = BITS_SLICE(PACKED, ROWS, COLS) returns the numel(ROWS) x
 %   numel(COLS) uint8 matrix of 0/1 values at the given rows and columns of
-%   a packed matrix made by TEXT_TO_BITS. Indices are 1-based real doubles
-%   of any shape, in any order, with repeats; non-integers are truncated.
-%   Column indices are bounded by 8*size(PACKED, 2): the unused bits of the
-%   last byte column read as 0.
+%   a packed matrix made by TEXT_TO_BITS: value (r, c) is bit mod(c-1, 8)
+%   (least significant first) of PACKED(r, floor((c-1)/8) + 1).
+%
+%   PACKED: real uint8 matrix, P x Q. ROWS, COLS: real double arrays of any
+%   shape, read in column-major order, 1-based, in any order and with
+%   repeats; non-integers are truncated (2.9 means 2). Rows run from 1 to
+%   P, columns from 1 to 8*Q: the unused bits of the last byte column read
+%   as 0. All indices are checked (rows first) before the result is made.
 %
 %   Errors (message, identifier):
-%     "only support 3 parameters"   bits_slice:wrongInputCount
-%     "Index out of range"          bits_slice:indexOutOfRange
+%     "only support 3 parameters"                bits_slice:wrongInputCount
+%     "Packed matrix is not a real uint8 array"  bits_slice:notUint8
+%     "Index is not a real double array"         bits_slice:notRealDouble
+%     "Index out of range"                       bits_slice:indexOutOfRange
+%         below 1, above P or 8*Q, NaN or Inf
+%     "Input has 2^31 or more rows, columns or indices"
+%                                                bits_slice:tooLarge
 %
 %   Example:
 %     P = uint8([13 1]);            % the row 1 0 1 1 0 0 0 0 1

@@ -1,12 +1,38 @@
 %TEXT_DUMP  Write a numeric matrix as a text matrix file with a number format.
 %   TEXT_DUMP(M, FILE, FMT) writes the rows of the double matrix M to FILE,
-%   one line per row, every value printed with the C format FMT and nothing
-%   in between but what FMT prints; every line ends in a newline. An N-d M
-%   is written as size(M,1) lines of numel(M)/size(M,1) values. The exact
-%   format ' %d' is taken as ' %.0f' (whole numbers).
+%   one line per row, every value printed with the C number format FMT and
+%   nothing in between but what FMT prints; every line ends in a newline.
+%   An N-d M is written as size(M,1) lines of numel(M)/size(M,1) values.
+%   The file is created, or emptied first; an empty M leaves an empty file.
+%   The bytes are those C's printf prints (NaN as nan or -nan, Inf as inf).
+%
+%   FMT prints exactly one double: any literal text, %% for a percent
+%   sign, and one conversion %[flags][width][.precision][l]C with
+%     flags      any of - + space # 0
+%     width      at most 999;  precision at most 999
+%     C          one of f F e E g G a A
+%   The exact format ' %d' is taken as ' %.0f' (whole numbers). Anything
+%   else is refused before the file is touched: integer, character and
+%   pointer conversions (%d %i %u %x %o %c %s %p %n), * for a width or
+%   precision, n$ positions, the length modifiers L h hh ll j z t, the
+%   flag ', a lone %, no conversion or two, more than 255 characters.
 %
 %   Errors (message, identifier):
-%     "only supports three parameters"   text_dump:wrongInputCount
+%     "only supports three parameters"        text_dump:wrongInputCount
+%     "matrix is not a real double array"     text_dump:notRealDouble
+%     "file name is not a character array"    text_dump:fileNameNotChar
+%     "file name contains a NUL character"    text_dump:fileNameNul
+%     "format is not a character array"       text_dump:formatNotChar
+%     "format contains a NUL character"       text_dump:formatNul
+%     "format conversion must be ..."         text_dump:formatBadConversion
+%     "format has no conversion ..."          text_dump:formatNoConversion
+%     "format has more than one conversion ..."
+%                                             text_dump:formatManyConversions
+%     "format width or precision is above 999"
+%                                             text_dump:formatTooWide
+%     "format is longer than 255 characters"  text_dump:formatTooLong
+%     "cannot open file for writing"          text_dump:cannotOpen
+%     "cannot write file (disk full?)"        text_dump:writeFailed
 %
 %   Example:
 %     text_dump([1 2; 3 4], 'm.txt', ' %d')     % lines " 1 2" and " 3 4"

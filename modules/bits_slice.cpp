@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kInputCount = "only support 3 parameters";
 constexpr const char* kOutOfRange = "Index out of range";
-constexpr const char* kNotUint8 = "Packed matrix must be a real uint8 array";
-constexpr const char* kNotDouble = "Indices must be real double arrays";
+constexpr const char* kNotUint8 = "Packed matrix is not a real uint8 array";
+constexpr const char* kNotDouble = "Index is not a real double array";
 constexpr const char* kTooLarge = "Input has 2^31 or more rows, columns or indices";
 
 struct index_list {

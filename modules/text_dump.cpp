@@ -2,31 +2,26 @@
 // one line per row, every value printed with the number format FMT.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "files/number_format.h"
 #include "files/text_matrix_writer.h"
 #include "files/value_printer.h"
+#include "host/char_arg.h"
 #include "host/entry.h"
 #include "host/mex_api.h"
 
 namespace {
 
 constexpr const char* kInputCount = "only supports three parameters\n";
-constexpr const char* kNotRealDouble = "Matrix must be a real double array\n";
-constexpr const char* kTooLarge = "Matrix has 2^31 or more rows or columns\n";
-constexpr const char* kNameNotChar = "File name must be a character array\n";
-constexpr const char* kNameNul = "File name contains a NUL character\n";
-constexpr const char* kFormatNotChar = "Format must be a character array\n";
-constexpr const char* kFormatNul = "Format contains a NUL character\n";
-constexpr const char* kCannotOpen = "Cannot open the file for writing\n";
-constexpr const char* kWriteFailed = "Writing the file failed (disk full?)\n";
-
-struct host_text_release {
-    void operator()(char* s) const { mxFree(s); }
-};
-using host_text = std::unique_ptr<char, host_text_release>;
+constexpr const char* kNotRealDouble = "matrix is not a real double array\n";
+constexpr const char* kTooLarge = "matrix has 2^31 or more rows or columns\n";
+constexpr const char* kNameNotChar = "file name is not a character array\n";
+constexpr const char* kNameNul = "file name contains a NUL character\n";
+constexpr const char* kFormatNotChar = "format is not a character array\n";
+constexpr const char* kFormatNul = "format contains a NUL character\n";
+constexpr const char* kCannotOpen = "cannot open file for writing\n";
+constexpr const char* kWriteFailed = "cannot write file (disk full?)\n";
 
 struct file_close {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -35,12 +30,10 @@ using file_handle = std::unique_ptr<std::FILE, file_close>;
 
 // A NUL inside the array would silently shorten the text: another file, or
 // another format, than the one given.
-host_text text_of(const mxArray* a, const char* not_char, const char* has_nul,
-                  const char* not_char_reason, const char* nul_reason) {
-    if (!mxIsChar(a)) fail(not_char_reason, not_char);
-    host_text s(mxArrayToString(a));
-    if (!s) fail_out_of_memory();
-    if (std::strlen(s.get()) < mxGetM(a) * mxGetN(a)) fail(nul_reason, has_nul);
+host::char_string text_of(const mxArray* a, const char* not_char_reason, const char* not_char,
+                          const char* nul_reason, const char* has_nul) {
+    host::char_string s = host::string_of(a, not_char_reason, not_char);
+    if (host::cut_at_nul(a, s.get())) fail(nul_reason, has_nul);
     return s;
 }
 
@@ -48,19 +41,19 @@ void refuse_format(format_status s) {
     switch (s) {
         case format_status::ok: return;
         case format_status::too_long:
-            fail("formatTooLong", "Format is longer than 255 characters\n");
+            fail("formatTooLong", "format is longer than 255 characters\n");
         case format_status::no_conversion:
             fail("formatNoConversion",
-                 "Format has no conversion: it must print the value with %f, %e, %g or %a\n");
+                 "format has no conversion: it must print the value with %f, %e, %g or %a\n");
         case format_status::many_conversions:
             fail("formatManyConversions",
-                 "Format has more than one conversion: it must print one value\n");
+                 "format has more than one conversion: it must print one value\n");
         case format_status::bad_conversion:
             fail("formatBadConversion",
-                 "Format conversion must be %[flags][width][.precision] with f, F, e, E, g, G, "
+                 "format conversion must be %[flags][width][.precision] with f, F, e, E, g, G, "
                  "a or A (whole numbers: %.0f)\n");
         case format_status::too_wide:
-            fail("formatTooWide", "Format width or precision is above 999\n");
+            fail("formatTooWide", "format width or precision is above 999\n");
     }
 }
 
@@ -69,10 +62,11 @@ void dump(const mxArray* matrix, const mxArray* name_in, const mxArray* format_i
     const int32_t M = host::rows32(matrix, "tooLarge", kTooLarge);
     const int32_t N = host::cols32(matrix, "tooLarge", kTooLarge);
 
-    host_text name = text_of(name_in, kNameNotChar, kNameNul, "fileNameNotChar", "fileNameNul");
+    host::char_string name = text_of(name_in, "fileNameNotChar", kNameNotChar, "fileNameNul", kNameNul);
     number_format format;
     {
-        host_text text = text_of(format_in, kFormatNotChar, kFormatNul, "formatNotChar", "formatNul");
+        host::char_string text =
+            text_of(format_in, "formatNotChar", kFormatNotChar, "formatNul", kFormatNul);
         refuse_format(parse_number_format(text.get(), &format));
     }
     const value_printer printer = make_value_printer(format);

@@ -85,32 +85,32 @@
 %! unwind_protect
 %!   bad = {{1, f}, "only supports three parameters", "text_dump:wrongInputCount";
 %!          {1, f, "%g", 4}, "only supports three parameters", "text_dump:wrongInputCount";
-%!          {int32(1), f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
-%!          {single(1), f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
-%!          {true, f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
-%!          {"ab", f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
-%!          {1i, f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
-%!          {sparse(1), f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
-%!          {{1}, f, "%g"}, "Matrix must be a real double array", "text_dump:notRealDouble";
-%!          {1, 7, "%g"}, "File name must be a character array", "text_dump:fileNameNotChar";
-%!          {1, {f}, "%g"}, "File name must be a character array", "text_dump:fileNameNotChar";
-%!          {1, [f char(0) "x"], "%g"}, "File name contains a NUL character", "text_dump:fileNameNul";
-%!          {1, f, 5}, "Format must be a character array", "text_dump:formatNotChar";
-%!          {1, f, ["%g" char(0) "%s"]}, "Format contains a NUL character", "text_dump:formatNul";
-%!          {1, f, "%s"}, "Format conversion must be", "text_dump:formatBadConversion";
-%!          {1, f, "%n"}, "Format conversion must be", "text_dump:formatBadConversion";
-%!          {1, f, "%d"}, "Format conversion must be", "text_dump:formatBadConversion";
-%!          {1, f, " %d "}, "Format conversion must be", "text_dump:formatBadConversion";
-%!          {1, f, "%5.2Lf"}, "Format conversion must be", "text_dump:formatBadConversion";
-%!          {1, f, "%*d"}, "Format conversion must be", "text_dump:formatBadConversion";
-%!          {1, f, "%1$g"}, "Format conversion must be", "text_dump:formatBadConversion";
-%!          {1, f, "100%"}, "Format conversion must be", "text_dump:formatBadConversion";
-%!          {1, f, ""}, "Format has no conversion", "text_dump:formatNoConversion";
-%!          {1, f, "100%%"}, "Format has no conversion", "text_dump:formatNoConversion";
-%!          {1, f, "%g %g"}, "Format has more than one conversion", "text_dump:formatManyConversions";
-%!          {1, f, "%1000g"}, "Format width or precision is above 999", "text_dump:formatTooWide";
-%!          {1, f, [blanks(300) "%g"]}, "Format is longer than 255 characters", "text_dump:formatTooLong";
-%!          {[], f, "%s"}, "Format conversion must be", "text_dump:formatBadConversion"};
+%!          {int32(1), f, "%g"}, "matrix is not a real double array", "text_dump:notRealDouble";
+%!          {single(1), f, "%g"}, "matrix is not a real double array", "text_dump:notRealDouble";
+%!          {true, f, "%g"}, "matrix is not a real double array", "text_dump:notRealDouble";
+%!          {"ab", f, "%g"}, "matrix is not a real double array", "text_dump:notRealDouble";
+%!          {1i, f, "%g"}, "matrix is not a real double array", "text_dump:notRealDouble";
+%!          {sparse(1), f, "%g"}, "matrix is not a real double array", "text_dump:notRealDouble";
+%!          {{1}, f, "%g"}, "matrix is not a real double array", "text_dump:notRealDouble";
+%!          {1, 7, "%g"}, "file name is not a character array", "text_dump:fileNameNotChar";
+%!          {1, {f}, "%g"}, "file name is not a character array", "text_dump:fileNameNotChar";
+%!          {1, [f char(0) "x"], "%g"}, "file name contains a NUL character", "text_dump:fileNameNul";
+%!          {1, f, 5}, "format is not a character array", "text_dump:formatNotChar";
+%!          {1, f, ["%g" char(0) "%s"]}, "format contains a NUL character", "text_dump:formatNul";
+%!          {1, f, "%s"}, "format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%n"}, "format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%d"}, "format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, " %d "}, "format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%5.2Lf"}, "format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%*d"}, "format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "%1$g"}, "format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, "100%"}, "format conversion must be", "text_dump:formatBadConversion";
+%!          {1, f, ""}, "format has no conversion", "text_dump:formatNoConversion";
+%!          {1, f, "100%%"}, "format has no conversion", "text_dump:formatNoConversion";
+%!          {1, f, "%g %g"}, "format has more than one conversion", "text_dump:formatManyConversions";
+%!          {1, f, "%1000g"}, "format width or precision is above 999", "text_dump:formatTooWide";
+%!          {1, f, [blanks(300) "%g"]}, "format is longer than 255 characters", "text_dump:formatTooLong";
+%!          {[], f, "%s"}, "format conversion must be", "text_dump:formatBadConversion"};
 %!   for k = 1:rows (bad)
 %!     try
 %!       text_dump (bad{k, 1}{:});
@@ -126,11 +126,11 @@
 %! end_unwind_protect
 
 ## Files that cannot be written.
-%!error <Cannot open the file for writing> text_dump (1, tempdir (), "%g")
-%!error <Cannot open the file for writing> text_dump (1, fullfile (tempname (), "x.txt"), "%g")
-%!error <Cannot open the file for writing> text_dump (1, "", "%g")
-%!error <Writing the file failed> text_dump (1, "/dev/full", "%g")
-%!error <Writing the file failed> text_dump (rand (300, 1000), "/dev/full", "%.17g ")
+%!error <cannot open file for writing> text_dump (1, tempdir (), "%g")
+%!error <cannot open file for writing> text_dump (1, fullfile (tempname (), "x.txt"), "%g")
+%!error <cannot open file for writing> text_dump (1, "", "%g")
+%!error <cannot write file> text_dump (1, "/dev/full", "%g")
+%!error <cannot write file> text_dump (rand (300, 1000), "/dev/full", "%.17g ")
 %!test
 %! try
 %!   text_dump (1, "/dev/full", "%g");

@@ -137,8 +137,8 @@ TEST(BitsSlice, Refusals) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const char* range = "Index out of range";
-    const char* notDouble = "Indices must be real double arrays";
-    const char* notUint8 = "Packed matrix must be a real uint8 array";
+    const char* notDouble = "Index is not a real double array";
+    const char* notUint8 = "Packed matrix is not a real uint8 array";
     const char* tooLarge = "Input has 2^31 or more rows, columns or indices";
     // P = 3 rows, Q = 2 byte columns: rows 1..3, columns 1..16.
     auto packed = [] { return uint8(3, 2, {1, 2, 3, 4, 5, 6}); };

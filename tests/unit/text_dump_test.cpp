@@ -158,12 +158,12 @@ std::vector<Array> inputs(Array a, Array b, Array c) {
 TEST(TextDump, RefusalsTouchNoFile) {
     const std::string target = temp_path("keep.txt");
     const char* count = "only supports three parameters\n";
-    const char* notDouble = "Matrix must be a real double array\n";
-    const char* nameNotChar = "File name must be a character array\n";
-    const char* formatNotChar = "Format must be a character array\n";
-    const char* bad = "Format conversion must be %[flags][width][.precision] with f, F, e, E, g, G, a or A (whole numbers: %.0f)\n";
-    const char* none = "Format has no conversion: it must print the value with %f, %e, %g or %a\n";
-    const char* many = "Format has more than one conversion: it must print one value\n";
+    const char* notDouble = "matrix is not a real double array\n";
+    const char* nameNotChar = "file name is not a character array\n";
+    const char* formatNotChar = "format is not a character array\n";
+    const char* bad = "format conversion must be %[flags][width][.precision] with f, F, e, E, g, G, a or A (whole numbers: %.0f)\n";
+    const char* none = "format has no conversion: it must print the value with %f, %e, %g or %a\n";
+    const char* many = "format has more than one conversion: it must print one value\n";
     std::vector<Refusal> cases;
     {
         std::vector<Array> v;
@@ -196,7 +196,7 @@ TEST(TextDump, RefusalsTouchNoFile) {
     add(cases, "empty int32", inputs(of_class(mxINT32_CLASS, 0, 0), text(target), text("%g")),
         "text_dump:notRealDouble", notDouble);
     add(cases, "2^31 rows", inputs(real(size_t{1} << 31, 0), text(target), text("%g")),
-        "text_dump:tooLarge", "Matrix has 2^31 or more rows or columns\n");
+        "text_dump:tooLarge", "matrix has 2^31 or more rows or columns\n");
     // The matrix class is checked before the file name, the name before the format.
     add(cases, "matrix before name", inputs(of_class(mxINT8_CLASS, 1, 1), scalar(1), scalar(1)),
         "text_dump:notRealDouble", notDouble);
@@ -207,11 +207,11 @@ TEST(TextDump, RefusalsTouchNoFile) {
     add(cases, "name before format", inputs(real(1, 1, {1}), of_class(mxUINT8_CLASS, 1, 3), text("%s")),
         "text_dump:fileNameNotChar", nameNotChar);
     add(cases, "name with NUL", inputs(real(1, 1, {1}), text(target + std::string(1, '\0') + "x"), text("%g")),
-        "text_dump:fileNameNul", "File name contains a NUL character\n");
+        "text_dump:fileNameNul", "file name contains a NUL character\n");
     add(cases, "format not char", inputs(real(1, 1, {1}), text(target), scalar(1)),
         "text_dump:formatNotChar", formatNotChar);
     add(cases, "format NUL", inputs(real(1, 1, {1}), text(target), text(std::string("%g\0%s", 5))),
-        "text_dump:formatNul", "Format contains a NUL character\n");
+        "text_dump:formatNul", "format contains a NUL character\n");
     struct FormatCase {
         const char* format;
         const char* id;
@@ -229,14 +229,14 @@ TEST(TextDump, RefusalsTouchNoFile) {
         {"", "text_dump:formatNoConversion", none},
         {"%% only", "text_dump:formatNoConversion", none},
         {"%g %g", "text_dump:formatManyConversions", many},
-        {"%1000g", "text_dump:formatTooWide", "Format width or precision is above 999\n"},
-        {"%.1000g", "text_dump:formatTooWide", "Format width or precision is above 999\n"},
+        {"%1000g", "text_dump:formatTooWide", "format width or precision is above 999\n"},
+        {"%.1000g", "text_dump:formatTooWide", "format width or precision is above 999\n"},
     };
     for (const auto& f : formats)
         add(cases, std::string("format ") + f.format, inputs(real(1, 1, {1}), text(target), text(f.format)),
             f.id, f.message);
     add(cases, "format too long", inputs(real(1, 1, {1}), text(target), text(std::string(254, ' ') + "%g")),
-        "text_dump:formatTooLong", "Format is longer than 255 characters\n");
+        "text_dump:formatTooLong", "format is longer than 255 characters\n");
     // An empty matrix still has its file name and format checked.
     add(cases, "empty, bad format", inputs(real(0, 0), text(target), text("%s")),
         "text_dump:formatBadConversion", bad);
@@ -270,12 +270,12 @@ TEST(TextDump, OpenAndWriteFailures) {
         const char* message;
     } cases[] = {
         {temp_path("no_such_dir/out.txt"), one.get(), "text_dump:cannotOpen",
-         "Cannot open the file for writing\n"},
+         "cannot open file for writing\n"},
         {std::getenv("SNP_TEST_TMP") ? std::getenv("SNP_TEST_TMP") : "/tmp", one.get(),
-         "text_dump:cannotOpen", "Cannot open the file for writing\n"},
-        {"", one.get(), "text_dump:cannotOpen", "Cannot open the file for writing\n"},
-        {"/dev/full", one.get(), "text_dump:writeFailed", "Writing the file failed (disk full?)\n"},
-        {"/dev/full", big.get(), "text_dump:writeFailed", "Writing the file failed (disk full?)\n"},
+         "text_dump:cannotOpen", "cannot open file for writing\n"},
+        {"", one.get(), "text_dump:cannotOpen", "cannot open file for writing\n"},
+        {"/dev/full", one.get(), "text_dump:writeFailed", "cannot write file (disk full?)\n"},
+        {"/dev/full", big.get(), "text_dump:writeFailed", "cannot write file (disk full?)\n"},
     };
     for (const auto& c : cases) {
         Outcome o = dump(c.m, c.path, "%.17g ");
