@@ -20,6 +20,8 @@
 %   Errors (message, identifier):
 %     "only supports three parameters"        text_dump:wrongInputCount
 %     "matrix is not a real double array"     text_dump:notRealDouble
+%     "matrix has 2^31 or more rows or columns"
+%                                             text_dump:tooLarge
 %     "file name is not a character array"    text_dump:fileNameNotChar
 %     "file name contains a NUL character"    text_dump:fileNameNul
 %     "format is not a character array"       text_dump:formatNotChar
