@@ -1,6 +1,6 @@
 // [path, score] = hmm_decode(Em, St, Ev, n, T, isLog): the Viterbi path,
-// 0-based states as doubles, and its log score. The recursion always runs;
-// each output is created only when nlhs reaches it.
+// 0-based states as doubles, and its log score. Each output is created
+// only when nlhs reaches it.
 #include <cstdint>
 #include <limits>
 
@@ -16,6 +16,8 @@ namespace {
 
 void decode(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const hmm_args h = hmm_prologue(nlhs, nrhs, prhs, 2);
+    // With no output requested every result would be thrown away.
+    if (nlhs < 1) return;
     const int32_t n = h.n, T = h.T, count = n * T;
     heap_array<double> delta(malloc_double_array(count, 0.0));
     heap_array<int32_t> psi(malloc_int_array(count, 0));
@@ -23,7 +25,6 @@ void decode(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
     viterbi_pass(h, delta.get(), psi.get(), ws);
 
-    if (nlhs < 1) return;
     plhs[0] = mxCreateDoubleMatrix(1, T, mxREAL);
     double* path = mxGetPr(plhs[0]);
     double best = kLogSumStart;
