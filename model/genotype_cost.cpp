@@ -1,6 +1,7 @@
 #include "model/genotype_cost.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -20,7 +21,14 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     // Candidate column of maternal candidate k.
     const int32_t mat0 = dims->isSame != 0 ? 0 : nP;
     const int32_t nCols = dims->isSame != 0 ? nP : nP + nM;
-    column_terms t{std::vector<double>(nCols), std::vector<double>(nCols)};
+    // The inputs back one scratch entry per column (X holds nDim values per
+    // column, W a weight per pair and SNP) except when nDim = 0 and no SNP
+    // has a pair: the counts alone could then ask for any amount. Every
+    // column's q is B[i] in that case, and one entry serves them all.
+    const bool shared = dims->nDim == 0 && (dims->nSnp == 0 || nP == 0 || nM == 0);
+    const int32_t nScratch = shared ? std::min(nCols, 1) : nCols;
+    const ptrdiff_t step = shared ? 0 : 1;
+    column_terms t{std::vector<double>(nScratch), std::vector<double>(nScratch)};
     double* lq = t.lq.data();
     double* lnq = t.lnq.data();
 
@@ -28,16 +36,16 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     for (int32_t i = 0; i < dims->nSnp; ++i) {
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
-            for (int32_t c = 0; c < nCols; ++c) {
+            for (int32_t c = 0; c < nScratch; ++c) {
                 const q_pair v = candidate_q(in, i, c, dims);
                 lq[c] = g == 0 ? logsum_xy(v.q, 0.0) : logsum_xy(v.nq, 0.0);
             }
             for (int32_t j = 0; j < nP; ++j)
-                total = probRow(in.W, j, i, dims) * lq[j] + total;
+                total = probRow(in.W, j, i, dims) * lq[j * step] + total;
             for (int32_t k = 0; k < nM; ++k)
-                total = probCol(in.W, k, i, dims) * lq[mat0 + k] + total;
+                total = probCol(in.W, k, i, dims) * lq[(mat0 + k) * step] + total;
         } else {
-            if (nM == 0) continue;
+            if (nP == 0 || nM == 0) continue;
             for (int32_t c = 0; c < nCols; ++c)
                 softplus_pair(candidate_q(in, i, c, dims), &lq[c], &lnq[c]);
             const double* w = weight_column(in.W, i);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "files/number_format.h"
+#include "files/output_file.h"
 #include "files/text_matrix_writer.h"
 #include "files/value_printer.h"
 #include "host/char_arg.h"
@@ -22,11 +23,6 @@ constexpr const char* kFormatNotChar = "format is not a character array\n";
 constexpr const char* kFormatNul = "format contains a NUL character\n";
 constexpr const char* kCannotOpen = "cannot open file for writing\n";
 constexpr const char* kWriteFailed = "cannot write file (disk full?)\n";
-
-struct file_close {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, file_close>;
 
 // A NUL inside the array would silently shorten the text: another file, or
 // another format, than the one given.
@@ -72,14 +68,15 @@ void dump(const mxArray* matrix, const mxArray* name_in, const mxArray* format_i
     const value_printer printer = make_value_printer(format);
 
     // An empty matrix still empties the file: reading it back must not give
-    // what an earlier call wrote.
-    file_handle file(std::fopen(name.get(), "w"));
-    if (!file) fail("cannotOpen", kCannotOpen);
+    // what an earlier call wrote. A call that fails from here on leaves no
+    // part of the matrix behind (files/output_file.h).
+    text_file::output_file out;
+    if (!text_file::open_for_writing(name.get(), out)) fail("cannotOpen", kCannotOpen);
     // The writer hands over large blocks; a stdio buffer would only copy them.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::setvbuf(out.file, nullptr, _IONBF, 0);
     const double* data = M > 0 && N > 0 ? mxGetPr(matrix) : nullptr;
-    if (!write_text_matrix(file.get(), data, M, N, printer)) fail("writeFailed", kWriteFailed);
-    if (std::fclose(file.release()) != 0) fail("writeFailed", kWriteFailed);
+    if (!write_text_matrix(out.file, data, M, N, printer)) fail("writeFailed", kWriteFailed);
+    if (!out.commit()) fail("writeFailed", kWriteFailed);
 }
 
 }  // namespace

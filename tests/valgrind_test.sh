@@ -9,6 +9,11 @@ export GLIBC_TUNABLES=glibc.malloc.tcache_count=0
 status=0
 for t in "$dir"/*_test; do
   [ -x "$t" ] || continue
+  # These replace the allocator themselves (unit/allocation_hook.h), which
+  # valgrind's own replacement cannot share; they run in the other trees.
+  case "$(basename "$t")" in
+    allocation_failure_test|fuzz_regressions_test) echo "skipped: $(basename "$t")"; continue ;;
+  esac
   log=$(mktemp)
   if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
        --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \

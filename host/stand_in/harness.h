@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -93,5 +94,10 @@ long live_arrays();
 // The next host allocation after `count` more succeed fails as a host out of
 // memory error would (count < 0: never). For fault tests.
 void fail_host_allocation_after(long count);
+
+// Runs the action, once, just before the host allocation after `count` more
+// (count < 0: never): a fault of the environment at a chosen point of a
+// call, such as a file that changes between the two passes of a reader.
+void at_host_allocation(long count, std::function<void()> action);
 
 }  // namespace stand_in

@@ -78,7 +78,18 @@ BlockHeader* g_block_head = nullptr;
     throw e;
 }
 
+long g_action_after = -1;
+std::function<void()> g_action;
+
 void count_allocation() {
+    if (g_action_after == 0) {
+        g_action_after = -1;
+        std::function<void()> action = std::move(g_action);
+        g_action = nullptr;
+        action();
+    } else if (g_action_after > 0) {
+        --g_action_after;
+    }
     if (g_fail_after < 0) return;
     if (g_fail_after == 0) {
         g_fail_after = -1;
@@ -120,20 +131,35 @@ void unlink(mxArray* a) {
 
 mxArray* make(mxClassID cls, const std::vector<mwSize>& dims_in, bool cplx) {
     count_allocation();
-    auto* a = new mxArray_stand_in;
-    a->cls = cls;
-    a->dims = dims_in;
-    while (a->dims.size() < 2) a->dims.push_back(1);
-    while (a->dims.size() > 2 && a->dims.back() == 1) a->dims.pop_back();
-    a->is_complex = cplx;
-    size_t bytes = count_of(a->dims) * element_size(cls);
-    if (element_size(cls) > 0) {
-        a->data = std::calloc(bytes ? bytes : 1, 1);
-        if (!a->data) throw std::bad_alloc();
-        if (cplx) a->imag = std::calloc(bytes ? bytes : 1, 1);
+    // Running out of memory here is the host's own error, as in a real
+    // host, and leaves nothing behind.
+    std::unique_ptr<mxArray_stand_in> a;
+    try {
+        a.reset(new mxArray_stand_in);
+        a->cls = cls;
+        a->dims = dims_in;
+        while (a->dims.size() < 2) a->dims.push_back(1);
+        while (a->dims.size() > 2 && a->dims.back() == 1) a->dims.pop_back();
+        a->is_complex = cplx;
+        size_t bytes = count_of(a->dims) * element_size(cls);
+        if (element_size(cls) > 0) {
+            a->data = std::calloc(bytes ? bytes : 1, 1);
+            if (!a->data) throw std::bad_alloc();
+            if (cplx) {
+                a->imag = std::calloc(bytes ? bytes : 1, 1);
+                if (!a->imag) throw std::bad_alloc();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        if (a) {
+            std::free(a->data);
+            std::free(a->imag);
+        }
+        a.reset();
+        raise("standIn:outOfMemory", "Out of memory (stand-in host)");
     }
-    link(a);
-    return a;
+    link(a.get());
+    return a.release();
 }
 
 void destroy(mxArray* a) {
@@ -570,5 +596,9 @@ const std::string& console() { return console_text(); }
 void clear_console() { console_text().clear(); }
 long live_arrays() { return g_live_count; }
 void fail_host_allocation_after(long count) { g_fail_after = count; }
+void at_host_allocation(long count, std::function<void()> action) {
+    g_action = std::move(action);
+    g_action_after = g_action ? count : -1;
+}
 
 }  // namespace stand_in

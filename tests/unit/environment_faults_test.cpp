@@ -1,0 +1,222 @@
+// Faults of the environment for the file modules: full devices, a disk that
+// fills up, directories, FIFOs, unreadable and unwritable files, a file
+// that changes between the two passes of text_to_bits. Each ends in the
+// module's own clear error (or, where the file can serve, a correct
+// result), with nothing leaked, no file open, no output and no partial file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/unit/module_calls.h"
+
+namespace {
+
+using namespace stand_in;
+using module_calls::read_file;
+using module_calls::temp_dir;
+using module_calls::write_file;
+
+std::string path_of(const std::string& name) { return temp_dir() + "/env_" + name; }
+
+// What a row of a table expects: the module's identifier (reason part), or
+// an empty reason for a successful call.
+void expect_outcome(const Outcome& o, const std::string& module, const std::string& reason) {
+    EXPECT_TRUE(o.clean()) << "stray " << o.stray_arrays << " blocks " << o.blocks_leaked
+                           << " files " << o.files_leaked << " heap " << o.heap_leaked;
+    if (reason.empty()) {
+        EXPECT_FALSE(o.failed) << o.identifier << ": " << o.message;
+        return;
+    }
+    EXPECT_TRUE(o.failed);
+    EXPECT_EQ(o.identifier, module + ":" + reason) << o.message;
+    EXPECT_TRUE(o.no_outputs());
+}
+
+// Runs fn where file permissions apply: as root (who reads and writes mode
+// 000 files) in a child process that has dropped to an unprivileged user.
+// Returns fn's result, or -1 when the child could not run it.
+int without_privileges(const std::function<int()>& fn) {
+    if (geteuid() != 0) return fn();
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int code = -1;
+        if (setgid(65534) == 0 && setuid(65534) == 0) code = fn();
+        _exit(code < 0 ? 255 : code);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    int code = WEXITSTATUS(status);
+    return code == 255 ? -1 : code;
+}
+
+// A folder that an unprivileged user can enter, for files whose
+// permissions are the point.
+struct PublicFolder {
+    std::string path;
+    PublicFolder() {
+        std::string tmpl = std::filesystem::temp_directory_path().string() + "/snp_env_XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) path = buf.data();
+        chmod(path.c_str(), 0755);
+    }
+    ~PublicFolder() { std::filesystem::remove_all(path); }
+};
+
+// Encodes an outcome as a small exit code for without_privileges.
+int outcome_code(const Outcome& o, const std::string& want_id) {
+    if (!o.clean()) return 1;
+    if (!o.failed) return 2;
+    if (o.identifier != want_id) return 3;
+    if (!o.no_outputs()) return 4;
+    return 0;
+}
+
+// A FIFO that a reader thread drains, as a program reading the output
+// would; opened for reading before the writer arrives.
+struct DrainedFifo {
+    std::string path;
+    std::string got;
+    std::thread reader;
+    explicit DrainedFifo(const std::string& p) : path(p) {
+        std::remove(path.c_str());
+        if (mkfifo(path.c_str(), 0600) != 0) return;
+        int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // Closed by the test, not the thread: the call's count of open
+        // files must not see it go.
+        fd_ = fd;
+        std::atomic<bool> started{false};
+        reader = std::thread([this, fd, &started] {
+            started = true;
+            char buf[4096];
+            // Until the writer has come and gone (or, should it never come,
+            // for some seconds).
+            bool seen_writer = false;
+            for (int idle = 0; idle < 5000;) {
+                ssize_t n = read(fd, buf, sizeof buf);
+                if (n > 0) {
+                    got.append(buf, static_cast<size_t>(n));
+                    seen_writer = true;
+                } else if (n == 0 && seen_writer) {
+                    break;
+                } else if (n == 0) {
+                    usleep(1000);
+                    ++idle;
+                } else if (errno != EINTR) {
+                    break;
+                }
+            }
+        });
+        // A sanitizer's start-up of the thread may open files of its own.
+        while (!started) std::this_thread::yield();
+        usleep(20000);
+    }
+    ~DrainedFifo() {
+        if (reader.joinable()) reader.join();
+        if (fd_ >= 0) close(fd_);
+        std::remove(path.c_str());
+    }
+    int fd_ = -1;
+};
+
+Outcome dump(const mxArray* m, const std::string& path, const char* format = "%g ") {
+    Array name = text(path), fmt = text(format);
+    return call(mex_text_dump, 0, {m, name.get(), fmt.get()});
+}
+
+TEST(EnvironmentFaults, TextDumpDevicesAndSpecialFiles) {
+    Array small = real(2, 2, {1, 3, 2, 4});
+    Array big = real(300, 1000, std::vector<double>(300000, 0.125));
+    const std::string dir = path_of("folder");
+    mkdir(dir.c_str(), 0700);
+    const std::string fifo = path_of("fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string what, path;
+        const mxArray* m;
+        std::string reason;
+    } cases[] = {
+        {"full device", "/dev/full", small.get(), "writeFailed"},
+        {"full device, many blocks", "/dev/full", big.get(), "writeFailed"},
+        {"null device", "/dev/null", big.get(), ""},
+        {"directory", dir, small.get(), "cannotOpen"},
+        // Would wait for a reader for ever if opened as usual.
+        {"FIFO without a reader", fifo, small.get(), "cannotOpen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_outcome(dump(c.m, c.path), "text_dump", c.reason);
+    }
+    {
+        // With a reader, a FIFO is written like a file.
+        DrainedFifo drained(path_of("drained"));
+        Outcome o = dump(small.get(), drained.path);
+        expect_outcome(o, "text_dump", "");
+        if (drained.reader.joinable()) drained.reader.join();
+        EXPECT_EQ(drained.got, "1 2 \n3 4 \n");
+    }
+    std::remove(fifo.c_str());
+    rmdir(dir.c_str());
+}
+
+// A disk that fills up part-way through (a file size limit stands in for
+// it): the error is reported and the partial file is removed, since it
+// would read back as a smaller, valid matrix.
+TEST(EnvironmentFaults, TextDumpDiskFillsUp) {
+    const std::string path = path_of("filling.txt");
+    Array big = real(300, 1000, std::vector<double>(300000, 0.125));
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    for (rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{(1 << 20) + 17}}) {
+        SCOPED_TRACE(limit);
+        write_file(path, "keep\n");
+        struct rlimit small = saved;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        Outcome o = dump(big.get(), path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        expect_outcome(o, "text_dump", "writeFailed");
+        bool exists = true;
+        read_file(path, &exists);
+        EXPECT_FALSE(exists);
+    }
+    sigaction(SIGXFSZ, &previous, nullptr);
+    std::remove(path.c_str());
+}
+
+// A file that may not be written (as root, checked as an unprivileged user).
+TEST(EnvironmentFaults, TextDumpUnwritableFile) {
+    PublicFolder folder;
+    const std::string path = folder.path + "/read_only.txt";
+    write_file(path, "keep\n");
+    chmod(path.c_str(), 0444);
+    Array m = real(1, 2, {1, 2});
+    int code = without_privileges([&] {
+        return outcome_code(dump(m.get(), path), "text_dump:cannotOpen");
+    });
+    if (code < 0) GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read_file(path), "keep\n");
+}
+
+}  // namespace
