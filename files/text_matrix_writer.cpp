@@ -10,6 +10,19 @@ namespace {
 // reading each column's run of the block's rows at once.
 constexpr size_t kTileValues = size_t{1} << 18;  // 2 MiB of doubles
 constexpr size_t kMaxTileRows = 256;
+// Each column's run is a separate stream the hardware does not foresee; ask
+// for the run a few columns ahead so that its misses overlap.
+constexpr size_t kPrefetchColumns = 8;
+
+inline void prefetch_run(const double* p, size_t count) {
+#if defined(__GNUC__) || defined(__clang__)
+    const char* bytes = reinterpret_cast<const char*>(p);
+    for (size_t b = 0; b < count * sizeof(double); b += 64) __builtin_prefetch(bytes + b);
+#else
+    (void)p;
+    (void)count;
+#endif
+}
 
 }  // namespace
 
@@ -47,8 +60,10 @@ bool write_text_matrix(std::FILE* file, const double* data, int32_t rows, int32_
     std::vector<double> tile(tile_rows * n);
     for (size_t i0 = 0; i0 < m; i0 += tile_rows) {
         const size_t h = std::min(tile_rows, m - i0);
-        for (size_t j = 0; j < n; ++j)
+        for (size_t j = 0; j < n; ++j) {
+            if (j + kPrefetchColumns < n) prefetch_run(data + i0 + (j + kPrefetchColumns) * m, h);
             for (size_t r = 0; r < h; ++r) tile[r * n + j] = data[i0 + r + j * m];
+        }
         for (size_t r = 0; r < h; ++r)
             if (!write_row(tile.data() + r * n, 1)) return false;
     }

@@ -24,6 +24,19 @@ constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Digit strings are at most 17 bytes, held in 40-byte arrays, and the output
+// has room to spare: copy them in fixed 24-byte moves (no call), then step
+// by the true length.
+constexpr size_t kDigitMove = 24;
+inline char* put_digits(char* o, const char* digits, int len) {
+    std::memcpy(o, digits, kDigitMove);
+    return o + len;
+}
+inline char* put_zeros(char* o, int count) {
+    std::memset(o, '0', kDigitMove);
+    return o + count;
+}
+
 // a * 10^s rounded to the nearest integer, when that rounding is certain.
 // With 10^|s| exact, the product (or quotient) is the exact value rounded
 // once, so it is off by at most half its ulp; a result farther than a whole
@@ -33,7 +46,8 @@ bool rounded_scaled(double a, int s, double* y_out, uint64_t* rounded) {
     if (s > 22 || s < -22) return false;
     const double y = s >= 0 ? a * kExactPow10[s] : a / kExactPow10[-s];
     if (!(y < 0x1p53)) return false;
-    const double whole = std::floor(y), frac = y - whole;
+    // Truncation is the floor here: y is not negative and below 2^53.
+    const double whole = static_cast<double>(static_cast<uint64_t>(y)), frac = y - whole;
     if (std::fabs(frac - 0.5) <= y * 0x1p-52) return false;
     *y_out = y;
     *rounded = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
@@ -42,29 +56,26 @@ bool rounded_scaled(double a, int s, double* y_out, uint64_t* rounded) {
 
 // %.Nf from the N-place integer: digits, with the point N from the right.
 char* fixed_from_scaled(char* o, uint64_t scaled, int n) {
-    char digits[24];
-    const int len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
+    char digits[40];
+    const int len = static_cast<int>(std::to_chars(digits, digits + 24, scaled).ptr - digits);
     const int whole = len > n ? len - n : 0;
     if (whole == 0) *o++ = '0';
-    std::memcpy(o, digits, static_cast<size_t>(whole));
-    o += whole;
+    o = put_digits(o, digits, whole);
     if (n == 0) return o;
     *o++ = '.';
-    const int lead = n - (len - whole);
-    std::memset(o, '0', static_cast<size_t>(lead));
-    o += lead;
-    std::memcpy(o, digits + whole, static_cast<size_t>(len - whole));
-    return o + (len - whole);
+    o = put_zeros(o, n - (len - whole));
+    return put_digits(o, digits + whole, len - whole);
 }
 
 // The P significant digits of a (P <= 15) and its decimal exponent X after
 // rounding, when certain.
 bool significant_digits(double a, int P, char* digits, int* X) {
-    if (!(a > 0) || P > 15) return false;
-    int e2;
-    std::frexp(a, &e2);
+    if (!(a >= 0x1p-1022) || P > 15) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = static_cast<int>(bits >> 52) - 1023;  // a is normal: 2^e2 <= a < 2^(e2+1)
     // floor(log10(a)) is this or one more.
-    int x = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    int x = static_cast<int>(std::floor(e2 * 0.30102999566398120));
     double y;
     uint64_t r;
     const double low = kExactPow10[P - 1], high = kExactPow10[P];
@@ -94,15 +105,14 @@ char* exponent(char* o, int x) {
 // printf's %e and %g of a positive finite a from its digits; null when the
 // digits are not certain.
 char* from_digits(char* o, double a, char conv, int prec) {
-    char d[16];
+    char d[40];
     int x;
     if (conv == 'e') {
         if (!significant_digits(a, prec + 1, d, &x)) return nullptr;
         *o++ = d[0];
         if (prec > 0) {
             *o++ = '.';
-            std::memcpy(o, d + 1, static_cast<size_t>(prec));
-            o += prec;
+            o = put_digits(o, d + 1, prec);
         }
         return exponent(o, x);
     }
@@ -113,28 +123,23 @@ char* from_digits(char* o, double a, char conv, int prec) {
     if (x >= -4 && x < P) {
         if (x >= 0) {
             const int whole = x + 1;
-            std::memcpy(o, d, static_cast<size_t>(whole));
-            o += whole;
+            o = put_digits(o, d, whole);
             if (used > whole) {
                 *o++ = '.';
-                std::memcpy(o, d + whole, static_cast<size_t>(used - whole));
-                o += used - whole;
+                o = put_digits(o, d + whole, used - whole);
             }
         } else {
             *o++ = '0';
             *o++ = '.';
-            std::memset(o, '0', static_cast<size_t>(-x - 1));
-            o += -x - 1;
-            std::memcpy(o, d, static_cast<size_t>(used));
-            o += used;
+            o = put_zeros(o, -x - 1);
+            o = put_digits(o, d, used);
         }
         return o;
     }
     *o++ = d[0];
     if (used > 1) {
         *o++ = '.';
-        std::memcpy(o, d + 1, static_cast<size_t>(used - 1));
-        o += used - 1;
+        o = put_digits(o, d + 1, used - 1);
     }
     return exponent(o, x);
 }

@@ -1,9 +1,11 @@
 // Prints one double with a parsed number format: the bytes snprintf prints
-// for it, through std::to_chars where that gives the same bytes (f F e E g G
-// with the flags - + and space, in a locale whose decimal point is '.'), and
-// through snprintf with a conversion rebuilt from the parsed fields
-// otherwise. Whole numbers under %f and %g, the common tables of counts and
-// 0/1/2 codes, take an inline path of their own.
+// for it. Formats of f F e E g G with the flags - + and space, in a locale
+// whose decimal point is '.', are printed here: whole numbers inline, other
+// values from an integer scaled by an exact power of ten when its rounding is
+// certain, else by std::to_chars with the precision. Every other format goes
+// through snprintf with a conversion rebuilt from the parsed fields. The
+// paths of our own round to nearest, as printf does in the default rounding
+// mode, which the hosts keep.
 #pragma once
 
 #include <charconv>
@@ -45,7 +47,8 @@ size_t print_value_general(const value_printer& p, double v, char* out);
 size_t print_value_snprintf(const value_printer& p, double v, char* out);
 
 inline char* put_literal(char* o, const char* text, size_t len) {
-    std::memcpy(o, text, len <= kCopySlack ? kCopySlack : len);
+    if (len <= kCopySlack) std::memcpy(o, text, kCopySlack);  // one fixed-size move
+    else std::memcpy(o, text, len);
     return o + len;
 }
 
