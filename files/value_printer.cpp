@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -19,15 +21,34 @@ double whole_limit(char conv, int prec) {
     return digits >= 16 ? 0x1p53 : std::pow(10.0, digits);
 }
 
-// 10^0 .. 10^22: every one exact in a double.
-constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Scaled values are computed in double where that suffices (10^0..10^22
+// exact, 15 digits below 2^53), else in x87's 64-bit significand where long
+// double has one (10^0..10^27 exact, 18 digits below 2^63).
+template <class T>
+struct scale_traits;
+template <>
+struct scale_traits<double> {
+    static constexpr int max_pow = 22, max_digits = 15;
+    static constexpr double top = 0x1p53, ulp_factor = 0x1p-52;
+};
+template <>
+struct scale_traits<long double> {
+    static constexpr int max_pow = 27, max_digits = 18;
+    static constexpr long double top = 0x1p63L, ulp_factor = 0x1p-63L;
+};
 
-// Digit strings are at most 17 bytes, held in 40-byte arrays, and the output
-// has room to spare: copy them in fixed 24-byte moves (no call), then step
-// by the true length.
-constexpr size_t kDigitMove = 24;
+template <class T>
+constexpr T kExactPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                               1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                               1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
+                               1e24L, 1e25L, 1e26L, 1e27L};
+
+// Digit strings are at most 19 bytes and runs of zeros at most 27 (the
+// largest exact power of ten), held in 64-byte arrays, and the output has
+// room to spare: copy them in fixed 32-byte moves (no call), then step by
+// the true length.
+constexpr size_t kDigitMove = 32;
+constexpr size_t kDigitArray = 64;
 inline char* put_digits(char* o, const char* digits, int len) {
     std::memcpy(o, digits, kDigitMove);
     return o + len;
@@ -42,21 +63,61 @@ inline char* put_zeros(char* o, int count) {
 // once, so it is off by at most half its ulp; a result farther than a whole
 // ulp from every half-integer rounds as the exact value does. Near a tie, or
 // out of range, the caller takes the general conversion.
-bool rounded_scaled(double a, int s, double* y_out, uint64_t* rounded) {
-    if (s > 22 || s < -22) return false;
-    const double y = s >= 0 ? a * kExactPow10[s] : a / kExactPow10[-s];
-    if (!(y < 0x1p53)) return false;
-    // Truncation is the floor here: y is not negative and below 2^53.
-    const double whole = static_cast<double>(static_cast<uint64_t>(y)), frac = y - whole;
-    if (std::fabs(frac - 0.5) <= y * 0x1p-52) return false;
+template <class T>
+bool rounded_scaled_in(double a, int s, T* y_out, uint64_t* rounded) {
+    using tr = scale_traits<T>;
+    if (s > tr::max_pow || s < -tr::max_pow) return false;
+    const T y = s >= 0 ? a * kExactPow10<T>[s] : a / kExactPow10<T>[-s];
+    if (!(y < tr::top)) return false;
+    // Truncation is the floor here: y is not negative and below the top.
+    const T whole = static_cast<T>(static_cast<uint64_t>(y)), frac = y - whole;
+    if (std::fabs(frac - T(0.5)) <= y * tr::ulp_factor) return false;
     *y_out = y;
-    *rounded = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    *rounded = static_cast<uint64_t>(whole) + (frac > T(0.5) ? 1 : 0);
     return true;
+}
+
+// The same in x87's extended format, without its slow conversion to an
+// integer: y + 2^63 has an ulp of 1, so its significand's low 63 bits hold y
+// rounded to the nearest integer.
+template <>
+bool rounded_scaled_in<long double>(double a, int s, long double* y_out, uint64_t* rounded) {
+    using tr = scale_traits<long double>;
+    if (s > tr::max_pow || s < -tr::max_pow) return false;
+    const long double y = s >= 0 ? a * kExactPow10<long double>[s] : a / kExactPow10<long double>[-s];
+    if (!(y < 0x1p62L)) return false;
+    const long double t = y + 0x1p63L;
+    uint64_t significand;
+    std::memcpy(&significand, &t, sizeof significand);
+    const long double off = y - (t - 0x1p63L);  // exact, in [-1/2, 1/2]
+    if (std::fabs(std::fabs(off) - 0.5L) <= y * tr::ulp_factor) return false;
+    *y_out = y;
+    *rounded = significand - (uint64_t{1} << 63);
+    return true;
+}
+
+// Whether long double is x87's extended format, computing at full precision
+// (a precision-control setting of 53 bits would void the error bound).
+bool extended_usable() {
+    if (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10) return false;
+    volatile long double tiny = 0x1p-60L, five = 5.0L;
+    const long double t = five + 0x1p63L;
+    uint64_t significand;
+    std::memcpy(&significand, &t, sizeof significand);
+    return (1.0L + tiny) - 1.0L == tiny && significand == (uint64_t{1} << 63) + 5;
+}
+
+// In double first; in long double where double's range or precision ends.
+bool rounded_scaled(double a, int s, bool wide, uint64_t* rounded) {
+    double y;
+    if (rounded_scaled_in<double>(a, s, &y, rounded)) return true;
+    long double w;
+    return wide && rounded_scaled_in<long double>(a, s, &w, rounded);
 }
 
 // %.Nf from the N-place integer: digits, with the point N from the right.
 char* fixed_from_scaled(char* o, uint64_t scaled, int n) {
-    char digits[40];
+    char digits[kDigitArray];
     const int len = static_cast<int>(std::to_chars(digits, digits + 24, scaled).ptr - digits);
     const int whole = len > n ? len - n : 0;
     if (whole == 0) *o++ = '0';
@@ -67,20 +128,21 @@ char* fixed_from_scaled(char* o, uint64_t scaled, int n) {
     return put_digits(o, digits + whole, len - whole);
 }
 
-// The P significant digits of a (P <= 15) and its decimal exponent X after
-// rounding, when certain.
-bool significant_digits(double a, int P, char* digits, int* X) {
-    if (!(a >= 0x1p-1022) || P > 15) return false;
+// The P significant digits of a and its decimal exponent X after rounding,
+// when certain, computed in T.
+template <class T>
+bool significant_digits_in(double a, int P, char* digits, int* X) {
+    if (!(a >= 0x1p-1022) || P > scale_traits<T>::max_digits) return false;
     uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     const int e2 = static_cast<int>(bits >> 52) - 1023;  // a is normal: 2^e2 <= a < 2^(e2+1)
     // floor(log10(a)) is this or one more.
     int x = static_cast<int>(std::floor(e2 * 0.30102999566398120));
-    double y;
+    T y;
     uint64_t r;
-    const double low = kExactPow10[P - 1], high = kExactPow10[P];
+    const T low = kExactPow10<T>[P - 1], high = kExactPow10<T>[P];
     for (int tries = 0;; ++tries) {
-        if (tries == 2 || !rounded_scaled(a, P - 1 - x, &y, &r)) return false;
+        if (tries == 2 || !rounded_scaled_in<T>(a, P - 1 - x, &y, &r)) return false;
         if (y >= high) ++x;
         else if (y < low) --x;
         else break;
@@ -89,9 +151,14 @@ bool significant_digits(double a, int P, char* digits, int* X) {
         r = static_cast<uint64_t>(low);
         ++x;
     }
-    std::to_chars(digits, digits + 16, r);
+    std::to_chars(digits, digits + 24, r);
     *X = x;
     return true;
+}
+
+bool significant_digits(double a, int P, bool wide, char* digits, int* X) {
+    if (significant_digits_in<double>(a, P, digits, X)) return true;
+    return wide && significant_digits_in<long double>(a, P, digits, X);
 }
 
 char* exponent(char* o, int x) {
@@ -104,11 +171,11 @@ char* exponent(char* o, int x) {
 
 // printf's %e and %g of a positive finite a from its digits; null when the
 // digits are not certain.
-char* from_digits(char* o, double a, char conv, int prec) {
-    char d[40];
+char* from_digits(char* o, double a, char conv, int prec, bool wide) {
+    char d[kDigitArray];
     int x;
     if (conv == 'e') {
-        if (!significant_digits(a, prec + 1, d, &x)) return nullptr;
+        if (!significant_digits(a, prec + 1, wide, d, &x)) return nullptr;
         *o++ = d[0];
         if (prec > 0) {
             *o++ = '.';
@@ -117,7 +184,7 @@ char* from_digits(char* o, double a, char conv, int prec) {
         return exponent(o, x);
     }
     const int P = prec == 0 ? 1 : prec;
-    if (!significant_digits(a, P, d, &x)) return nullptr;
+    if (!significant_digits(a, P, wide, d, &x)) return nullptr;
     int used = P;  // trailing zeros are dropped
     while (used > 1 && d[used - 1] == '0') --used;
     if (x >= -4 && x < P) {
@@ -165,10 +232,9 @@ char* magnitude(const value_printer& p, char* o, char* end, double a, char conv,
         return o;
     }
     if (conv == 'f') {
-        double y;
         uint64_t scaled;
-        if (rounded_scaled(a, prec, &y, &scaled)) return fixed_from_scaled(o, scaled, prec);
-    } else if (char* done = from_digits(o, a, conv, prec)) {
+        if (rounded_scaled(a, prec, p.extended, &scaled)) return fixed_from_scaled(o, scaled, prec);
+    } else if (char* done = from_digits(o, a, conv, prec, p.extended)) {
         return done;
     }
     const std::chars_format style = conv == 'f'   ? std::chars_format::fixed
@@ -209,6 +275,7 @@ value_printer make_value_printer(const number_format& format) {
     const size_t body = std::max<size_t>(static_cast<size_t>(format.width), kBodyOverhead + prec);
     p.max_bytes = p.prefix_len + body + p.suffix_len + kCopySlack;
 
+    p.extended = extended_usable();
     p.whole_limit = whole_limit(format.conversion, prec);
     p.whole_numbers = p.exact_fast && format.width == 0 && p.whole_limit > 0;
     p.sign_of_positive = format.plus ? '+' : format.space ? ' ' : 0;

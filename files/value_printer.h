@@ -29,6 +29,7 @@ struct value_printer {
     size_t prefix_len, suffix_len;
     char conversion[24];  // e.g. "%-+12.6e": the conversion alone, never outside text
     bool exact_fast;      // the to_chars path applies
+    bool extended;        // long double is x87's extended format: 16 to 18 digits too
     size_t max_bytes;     // most bytes one value prints, literal text included
     // The whole-number path: no width, lower-case f or g.
     bool whole_numbers;

@@ -190,11 +190,14 @@ TEST(NumberFormat, PrintsTheBytesPrintfPrints) {
     EXPECT_GT(compared, 500000u);
 }
 
-// Every conversion and precision on values next to rounding ties.
+// Every conversion and precision, up to and past the exact powers of ten, on
+// values next to rounding ties and at the ends of the range.
 TEST(NumberFormat, RoundsLikePrintfNextToTies) {
     std::vector<double> values = near_ties();
+    std::vector<double> ends = adversarial_values();
+    values.insert(values.end(), ends.begin(), ends.end());
     for (const char* conv : {"f", "e", "g", "G"})
-        for (const char* pr : {"", ".0", ".1", ".2", ".3", ".5", ".8", ".12", ".14", ".15", ".16", ".17", ".25"}) {
+        for (const char* pr : {"", ".0", ".1", ".2", ".3", ".5", ".8", ".12", ".14", ".15", ".16", ".17", ".18", ".19", ".22", ".23", ".26", ".27", ".28"}) {
             std::string text = std::string("%") + pr + conv;
             number_format f;
             ASSERT_EQ(parse_number_format(text.c_str(), &f), S::ok);
