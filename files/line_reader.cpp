@@ -3,7 +3,9 @@
 #include <cstring>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #define TEXT_FILE_POSIX 1
 #endif
 
@@ -94,14 +96,29 @@ bool next_line(line_reader& r, line_view* out) {
 }  // namespace
 
 file_handle open_for_reading(const char* path, const char* message) {
+#if defined(TEXT_FILE_POSIX)
+    // Only a regular file is read: a directory opens here but cannot be
+    // read, a FIFO would block the host until a writer came (O_NONBLOCK
+    // lets the open itself return), and neither a FIFO nor a device can be
+    // read twice as text_to_bits does.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fail("cannotOpen", message);
+    struct stat st;
+    int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* raw = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        raw = ::fdopen(fd, "rb");
+    if (!raw) {
+        ::close(fd);
+        fail("cannotOpen", message);
+    }
+    return file_handle(raw);
+#else
     file_handle f(std::fopen(path, "rb"));
     if (!f) fail("cannotOpen", message);
-#if defined(TEXT_FILE_POSIX)
-    // fopen succeeds on a directory here; reading it would fail later.
-    struct stat st;
-    if (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) fail("cannotOpen", message);
-#endif
     return f;
+#endif
 }
 
 void reader_start(line_reader& r, std::FILE* file) {

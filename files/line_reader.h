@@ -33,8 +33,9 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
-// Opens a file for reading; a missing or unreadable file, or a directory, is
-// the fault ("cannotOpen", message).
+// Opens a file for reading; a missing or unreadable file, or one that is not
+// a regular file (a directory, a FIFO, a device), is the fault
+// ("cannotOpen", message). Never waits.
 file_handle open_for_reading(const char* path, const char* message);
 
 // The text of one line: [begin, end), without its newline, cut at its first

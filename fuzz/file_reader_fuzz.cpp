@@ -1,7 +1,9 @@
-// libFuzzer target for the two text readers on fuzzer-made files: the bytes
-// give the row and column index lists, then the file's content. Each call
-// must return results or its own error, and leave nothing behind; the two
-// readers must agree with each other where both succeed.
+// libFuzzer target for one text reader on fuzzer-made files, built once as
+// text_slice_file_fuzz (FUZZ_TEXT_SLICE defined) and once as
+// text_to_bits_file_fuzz. The first bytes give the row and column index
+// lists (text_slice) or the number of outputs (text_to_bits), the rest is
+// the file's content. Each call must return results or its own error, and
+// leave nothing behind.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +20,33 @@ namespace {
 
 void check(const char* module, const stand_in::Outcome& o) {
     bool own_error = o.identifier.rfind(std::string(module) + ":", 0) == 0;
-    if (!o.clean() || (o.failed && (!own_error || o.message.empty()))) {
+    if (!o.clean() || (o.failed && (!own_error || o.message.empty())) ||
+        (o.failed && !o.no_outputs())) {
         std::fprintf(stderr, "%s: id '%s' message '%s' stray %d blocks %d files %d heap %lld\n",
                      module, o.identifier.c_str(), o.message.c_str(), o.stray_arrays,
                      o.blocks_leaked, o.files_leaked, o.heap_leaked);
         std::abort();
     }
 }
+
+#if defined(FUZZ_TEXT_SLICE)
+// Index lists that mostly ascend from small line and value numbers, with
+// now and then a value from the table of telling values.
+stand_in::Array index_list(fuzz::ByteStream& in, mwSize m, mwSize n) {
+    std::vector<double> v(m * n);
+    double at = 0;
+    for (double& x : v) {
+        unsigned b = in.below(8);
+        if (b == 0) {
+            x = in.value();
+        } else {
+            at += b - 1;
+            x = at;
+        }
+    }
+    return stand_in::real(m, n, v);
+}
+#endif
 
 }  // namespace
 
@@ -35,9 +57,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ByteStream in(data, size);
-    mwSize nr = in.below(5), nc = in.below(5);
-    stand_in::Array rows = fuzz::doubles_from(in, 1, nr);
-    stand_in::Array cols = fuzz::doubles_from(in, nc, 1);
+#if defined(FUZZ_TEXT_SLICE)
+    stand_in::Array rows = index_list(in, 1, in.below(6));
+    stand_in::Array cols = index_list(in, in.below(6), 1);
+#else
+    int nlhs = in.below(8) == 0 ? static_cast<int>(in.below(5)) : 3;
+#endif
     std::string content = in.rest();
     const std::string& path = fuzz::sandbox_data_path();
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -45,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     stand_in::Array name = stand_in::text(path);
-
-    stand_in::Outcome slice = stand_in::call(mex_text_slice, 1, {name.get(), rows.get(), cols.get()});
-    check("text_slice", slice);
-    stand_in::Outcome bits = stand_in::call(mex_text_to_bits, 3, {name.get()});
-    check("text_to_bits", bits);
+#if defined(FUZZ_TEXT_SLICE)
+    check("text_slice", stand_in::call(mex_text_slice, 1, {name.get(), rows.get(), cols.get()}));
+#else
+    check("text_to_bits", stand_in::call(mex_text_to_bits, nlhs, {name.get()}));
+#endif
     return 0;
 }

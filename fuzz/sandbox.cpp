@@ -26,12 +26,15 @@ void sandbox_setup() {
     g_dir = tmpl;
     g_data = g_dir + "/data.txt";
     mkdir((g_dir + "/folder").c_str(), 0700);
+    // Opened as usual, a FIFO without a writer (or reader) would block.
+    mkfifo((g_dir + "/fifo").c_str(), 0600);
     write_seed();
     // Removed when the fuzzer exits normally.
     std::atexit([] {
         std::remove(g_data.c_str());
         std::remove((g_dir + "/out.txt").c_str());
         rmdir((g_dir + "/folder").c_str());
+        std::remove((g_dir + "/fifo").c_str());
         rmdir(g_dir.c_str());
     });
 }
@@ -39,12 +42,13 @@ void sandbox_setup() {
 void sandbox_refresh() { write_seed(); }
 
 std::string sandbox_name(unsigned char pick) {
-    switch (pick % 6) {
+    switch (pick % 7) {
         case 0: return g_data;
         case 1: return g_dir + "/missing.txt";
         case 2: return g_dir + "/folder";
         case 3: return g_dir + "/out.txt";
         case 4: return "/dev/full";
+        case 5: return g_dir + "/fifo";
         default: return "/dev/null";
     }
 }

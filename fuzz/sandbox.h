@@ -1,5 +1,5 @@
 // A private folder for the file modules under fuzzing: a data file, a path
-// that does not exist, a directory, the output file, and devices.
+// that does not exist, a directory, a FIFO, the output file, and devices.
 #pragma once
 
 #include <string>

@@ -34,7 +34,9 @@
 %                                             text_dump:formatTooWide
 %     "format is longer than 255 characters"  text_dump:formatTooLong
 %     "cannot open file for writing"          text_dump:cannotOpen
+%         also a FIFO that no program is reading (never waited for)
 %     "cannot write file (disk full?)"        text_dump:writeFailed
+%         a regular file is removed then, with no part of M left in it
 %
 %   Example:
 %     text_dump([1 2; 3 4], 'm.txt', ' %d')     % lines " 1 2" and " 3 4"

@@ -27,7 +27,8 @@
 %     "Index is not a real double array"    text_slice:notRealDouble
 %     "Index is not in increasing order"    text_slice:notIncreasing
 %     "cannot open file"                    text_slice:cannotOpen
-%         missing, unreadable, or a folder
+%         missing, unreadable, or not a regular file (a folder, a FIFO,
+%         a device such as /dev/null)
 %     "row index out of range"              text_slice:rowIndexOutOfRange
 %         a row index beyond the last line, or below 1 (found at the end
 %         of the file)

@@ -21,7 +21,8 @@
 %     "file name is not a character array"  text_to_bits:fileNameNotChar
 %     "file name contains a NUL character"  text_to_bits:fileNameNul
 %     "cannot open file"                    text_to_bits:cannotOpen
-%         missing, unreadable, or a folder
+%         missing, unreadable, or not a regular file (a folder, a FIFO,
+%         a device such as /dev/null)
 %     "empty row"                           text_to_bits:emptyRow
 %         an empty line, or one of only blanks and tabs
 %     "different number of columns"         text_to_bits:differentColumns

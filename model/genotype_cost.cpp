@@ -1,7 +1,6 @@
 #include "model/genotype_cost.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <vector>
 
 namespace {
@@ -23,11 +22,13 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     const int32_t nCols = dims->isSame != 0 ? nP : nP + nM;
     // The inputs back one scratch entry per column (X holds nDim values per
     // column, W a weight per pair and SNP) except when nDim = 0 and no SNP
-    // has a pair: the counts alone could then ask for any amount. Every
-    // column's q is B[i] in that case, and one entry serves them all.
-    const bool shared = dims->nDim == 0 && (dims->nSnp == 0 || nP == 0 || nM == 0);
-    const int32_t nScratch = shared ? std::min(nCols, 1) : nCols;
-    const ptrdiff_t step = shared ? 0 : 1;
+    // has a pair: the counts alone could then ask for any amount of memory
+    // and time. Every homozygous term is then 0 * L(B[i]), a marginal of no
+    // weights times the one value all columns share, and adding that term
+    // again changes nothing (it is +-0 or NaN): one term per SNP gives the
+    // bits of them all.
+    const bool unbacked = dims->nDim == 0 && (dims->nSnp == 0 || nP == 0 || nM == 0);
+    const int32_t nScratch = unbacked ? 0 : nCols;
     column_terms t{std::vector<double>(nScratch), std::vector<double>(nScratch)};
     double* lq = t.lq.data();
     double* lnq = t.lnq.data();
@@ -36,14 +37,21 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     for (int32_t i = 0; i < dims->nSnp; ++i) {
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
-            for (int32_t c = 0; c < nScratch; ++c) {
+            if (unbacked) {
+                if (nCols == 0) continue;
+                const q_pair v = candidate_q(in, i, 0, dims);
+                const double l = g == 0 ? logsum_xy(v.q, 0.0) : logsum_xy(v.nq, 0.0);
+                total = 0.0 * l + total;
+                continue;
+            }
+            for (int32_t c = 0; c < nCols; ++c) {
                 const q_pair v = candidate_q(in, i, c, dims);
                 lq[c] = g == 0 ? logsum_xy(v.q, 0.0) : logsum_xy(v.nq, 0.0);
             }
             for (int32_t j = 0; j < nP; ++j)
-                total = probRow(in.W, j, i, dims) * lq[j * step] + total;
+                total = probRow(in.W, j, i, dims) * lq[j] + total;
             for (int32_t k = 0; k < nM; ++k)
-                total = probCol(in.W, k, i, dims) * lq[(mat0 + k) * step] + total;
+                total = probCol(in.W, k, i, dims) * lq[mat0 + k] + total;
         } else {
             if (nP == 0 || nM == 0) continue;
             for (int32_t c = 0; c < nCols; ++c)

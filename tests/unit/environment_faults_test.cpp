@@ -219,4 +219,118 @@ TEST(EnvironmentFaults, TextDumpUnwritableFile) {
     EXPECT_EQ(read_file(path), "keep\n");
 }
 
+Outcome slice(const std::string& path) {
+    Array name = text(path), rows = row({1, 2}), cols = row({1});
+    return call(mex_text_slice, 1, {name.get(), rows.get(), cols.get()});
+}
+
+Outcome to_bits(const std::string& path) {
+    Array name = text(path);
+    return call(mex_text_to_bits, 3, {name.get()});
+}
+
+// The two readers on what is not a regular file: refused at once (a FIFO
+// would otherwise wait for a writer for ever, a device be read without
+// end or twice), and a file that opens but cannot be read.
+TEST(EnvironmentFaults, ReadersOnSpecialFiles) {
+    const std::string dir = path_of("reader_folder");
+    mkdir(dir.c_str(), 0700);
+    const std::string fifo = path_of("reader_fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct stat st;
+    // Opens as a regular file of size 0; reading it fails (EIO).
+    const bool have_mem = stat("/proc/self/mem", &st) == 0 && S_ISREG(st.st_mode);
+    struct Case {
+        std::string what, path, reason;
+    };
+    std::vector<Case> cases = {
+        {"directory", dir, "cannotOpen"},
+        {"FIFO without a writer", fifo, "cannotOpen"},
+        {"null device", "/dev/null", "cannotOpen"},
+        {"endless device", "/dev/zero", "cannotOpen"},
+        {"empty name", "", "cannotOpen"},
+    };
+    if (have_mem) cases.push_back({"read error", "/proc/self/mem", "readError"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_outcome(slice(c.path), "text_slice", c.reason);
+        expect_outcome(to_bits(c.path), "text_to_bits", c.reason);
+    }
+    {
+        // A FIFO that a writer holds open is refused just the same, and the
+        // writer is left alone.
+        int w = -1;
+        int r = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (r >= 0) w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(w, 0);
+        ASSERT_EQ(write(w, "1 0\n", 4), 4);
+        expect_outcome(slice(fifo), "text_slice", "cannotOpen");
+        expect_outcome(to_bits(fifo), "text_to_bits", "cannotOpen");
+        char buf[8];
+        EXPECT_EQ(read(r, buf, sizeof buf), 4);
+        close(w);
+        close(r);
+    }
+    std::remove(fifo.c_str());
+    rmdir(dir.c_str());
+}
+
+// A file without read permission (as root, checked as an unprivileged user).
+TEST(EnvironmentFaults, ReadersOnUnreadableFile) {
+    PublicFolder folder;
+    const std::string path = folder.path + "/unreadable.txt";
+    write_file(path, "1 0\n0 1\n");
+    chmod(path.c_str(), 0);
+    int code = without_privileges([&] {
+        int a = outcome_code(slice(path), "text_slice:cannotOpen");
+        int b = outcome_code(to_bits(path), "text_to_bits:cannotOpen");
+        return a != 0 ? a : b != 0 ? 10 + b : 0;
+    });
+    if (code < 0) GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_EQ(code, 0);
+}
+
+// text_to_bits counts the rows, creates its results, then reads the rows
+// again; here the file changes just before the results are created (its
+// second host allocation, after the copy of the file name).
+TEST(EnvironmentFaults, TextToBitsFileChangesBetweenPasses) {
+    const std::string path = path_of("changing.txt");
+    const std::string other = path_of("changing_other.txt");
+    const std::string table = "# t\n1 0 1\n0 1 1\n";
+    struct Case {
+        std::string what;
+        std::function<void()> change;
+        std::string reason;
+    } cases[] = {
+        {"truncated to a row fewer", [&] { write_file(path, "# t\n1 0 1\n"); }, "fileChanged"},
+        {"truncated inside a row", [&] { write_file(path, "# t\n1 0 1\n0 1"); }, "fileChanged"},
+        {"emptied", [&] { write_file(path, ""); }, "fileChanged"},
+        // The open file still reads as it was: the counted rows are served.
+        {"removed", [&] { std::remove(path.c_str()); }, ""},
+        {"replaced by another file",
+         [&] {
+             write_file(other, "1\n");
+             std::rename(other.c_str(), path.c_str());
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path, table);
+        Array name = text(path);
+        at_host_allocation(1, c.change);
+        Outcome o = call(mex_text_to_bits, 3, {name.get()});
+        at_host_allocation(-1, nullptr);
+        expect_outcome(o, "text_to_bits", c.reason);
+        if (!o.failed) {
+            EXPECT_EQ(bytes(o[0]), (std::vector<uint8_t>{5, 6}));
+            EXPECT_EQ(doubles(o[1])[0], 2.0);
+            EXPECT_EQ(doubles(o[2])[0], 3.0);
+        }
+    }
+    std::remove(path.c_str());
+    std::remove(other.c_str());
+}
+
 }  // namespace

@@ -124,7 +124,6 @@ inline std::vector<Call> valid_calls(const Files& files) {
         in.push_back(scalar(0));
         v.push_back(make(name, entry, nlhs, std::move(in)));
     }
-#if __has_include("modules/text_slice.cpp")
     {
         std::vector<Array> in;
         in.push_back(text(files.numbers));
@@ -137,7 +136,6 @@ inline std::vector<Call> valid_calls(const Files& files) {
         in.push_back(text(files.bits));
         v.push_back(make("text_to_bits", mex_text_to_bits, 3, std::move(in)));
     }
-#endif
     {
         std::vector<Array> in;
         in.push_back(uint8(2, 2, {13, 5, 1, 0}));
