@@ -1,0 +1,91 @@
+## Faults of the environment for the file modules in the real host: full
+## and endless devices, directories, FIFOs (never waited on), a file that
+## opens but cannot be read, an unreadable file. Each ends in the module's
+## own error, and leaves no partial file. (A file that changes between the
+## two passes of text_to_bits, a disk that fills up part-way and allocation
+## failure are made in the stand-in host: tests/unit.)
+
+%!function check_error (f, module, message)
+%!  try
+%!    f ();
+%!    error ("no error");
+%!  catch err
+%!    assert (strncmp (err.identifier, [module ":"], numel (module) + 1), ...
+%!            sprintf ("%s: '%s' (%s)", module, err.message, err.identifier));
+%!    assert (! isempty (strfind (err.message, message)), ...
+%!            sprintf ("%s: '%s', expected '%s'", module, err.message, message));
+%!  end_try_catch
+%!endfunction
+
+%!function text_to_bits_three (name)
+%!  [p, r, c] = text_to_bits (name);
+%!endfunction
+
+%!test
+%! folder = tempname ();
+%! mkdir (folder);
+%! fifo = fullfile (folder, "fifo");
+%! mkfifo (fifo, 600);  # the digits of the octal mode
+%! unwind_protect
+%!   ## Each name, with what the readers and the writer must say.
+%!   cases = {folder,      "cannot open file", "cannot open file for writing";
+%!            fifo,        "cannot open file", "cannot open file for writing";
+%!            "/dev/null", "cannot open file", "";
+%!            "/dev/zero", "cannot open file", "";
+%!            "/dev/full", "cannot open file", "cannot write file (disk full?)"};
+%!   for k = 1:rows (cases)
+%!     name = cases{k, 1};
+%!     check_error (@() text_slice (name, 1, 1), "text_slice", cases{k, 2});
+%!     check_error (@() text_to_bits_three (name), "text_to_bits", cases{k, 2});
+%!     if (! isempty (cases{k, 3}))
+%!       check_error (@() text_dump (rand (3), name, "%g "), "text_dump", cases{k, 3});
+%!     endif
+%!   endfor
+%!   ## Devices that take what is written still work for the writer.
+%!   text_dump (rand (300, 1000), "/dev/null", "%.17g ");
+%!   ## A file that opens (a regular file of size 0) but cannot be read.
+%!   if (exist ("/proc/self/mem", "file"))
+%!     check_error (@() text_slice ("/proc/self/mem", 1, 1), "text_slice", "cannot read file");
+%!     check_error (@() text_to_bits_three ("/proc/self/mem"), "text_to_bits", "cannot read file");
+%!   endif
+%! unwind_protect_cleanup
+%!   delete (fifo);
+%!   rmdir (folder);
+%! end_unwind_protect
+
+## A file without read permission. Root reads it all the same, so this runs
+## only for an unprivileged user; the stand-in host test checks it as root
+## too, in a child process that drops its privileges.
+%!testif ; geteuid () != 0
+%! f = [tempname() ".txt"];
+%! fid = fopen (f, "w"); fprintf (fid, "1 0\n0 1\n"); fclose (fid);
+%! unwind_protect
+%!   system (sprintf ("chmod 000 '%s'", f));
+%!   check_error (@() text_slice (f, 1, 1), "text_slice", "cannot open file");
+%!   check_error (@() text_to_bits_three (f), "text_to_bits", "cannot open file");
+%!   check_error (@() text_dump (1, f, "%g"), "text_dump", "cannot open file for writing");
+%! unwind_protect_cleanup
+%!   system (sprintf ("chmod 600 '%s'", f));
+%!   delete (f);
+%! end_unwind_protect
+
+## A write that fails part-way through removes the file: what had been
+## written would read back as a smaller, valid table. (/dev/full fails at
+## once; a regular file on a full disk fails after some blocks.)
+%!test
+%! f = [tempname() ".txt"];
+%! fid = fopen (f, "w"); fprintf (fid, "keep\n"); fclose (fid);
+%! unwind_protect
+%!   ## Through a shell with a file size limit of 1 MB (ulimit -f counts
+%!   ## 1024-byte blocks), with the signal the limit raises ignored.
+%!   here = fileparts (file_in_loadpath ("text_dump.mex"));
+%!   script = sprintf (["addpath('%s'); try, text_dump(rand(500, 1000), '%s', '%%.17g '); ", ...
+%!                      "catch err, disp(err.identifier); end"], here, f);
+%!   [status, out] = system (sprintf ("ulimit -f 1024; trap '' XFSZ; octave-cli -q -H --no-window-system --eval \"%s\"", script));
+%!   assert (! isempty (strfind (out, "text_dump:writeFailed")), out);
+%!   assert (! exist (f, "file"));
+%! unwind_protect_cleanup
+%!   if (exist (f, "file"))
+%!     delete (f);
+%!   endif
+%! end_unwind_protect
