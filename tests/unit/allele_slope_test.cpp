@@ -7,6 +7,7 @@
 
 #include "tests/unit/allele_inputs.h"
 #include "tests/unit/allele_reference.h"
+#include "tests/unit/bit_compare.h"
 #include "tests/unit/module_entries.h"
 
 namespace {
@@ -14,25 +15,9 @@ namespace {
 using namespace stand_in;
 using allele_inputs::args;
 using allele_inputs::param;
+using bit_compare::same_bits;
 
 Outcome slope(const args& a, int nlhs = 2) { return call(mex_allele_slope, nlhs, a.list()); }
-
-uint64_t value_bits(double x) {
-    if (std::isnan(x)) return 0x7ff8000000000000ull;  // any NaN is NaN
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-::testing::AssertionResult same_values(const std::vector<double>& got,
-                                       const std::vector<double>& want) {
-    if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
-    for (size_t t = 0; t < got.size(); ++t)
-        if (value_bits(got[t]) != value_bits(want[t]))
-            return ::testing::AssertionFailure()
-                   << "element " << t << ": " << got[t] << " vs " << want[t];
-    return ::testing::AssertionSuccess();
-}
 
 struct result {
     std::vector<double> g, h;
@@ -84,8 +69,8 @@ TEST(AlleleSlope, MatchesThePlainOrderThroughTheHost) {
                                                          same ? nP : nM, same, rep % 2 == 1);
         const reference::derivatives want = reference::slope(p);
         result got = values(slope(allele_inputs::of(p)), p.n());
-        EXPECT_TRUE(same_values(got.g, want.gradient)) << rep;
-        EXPECT_TRUE(same_values(got.h, want.hessian)) << rep;
+        EXPECT_TRUE(same_bits(got.g, want.gradient)) << rep;
+        EXPECT_TRUE(same_bits(got.h, want.hessian)) << rep;
     }
 }
 
@@ -99,7 +84,7 @@ TEST(AlleleSlope, OneOutputGivesTheSameGradientAndNoHessian) {
         ASSERT_FALSE(o.failed);
         EXPECT_TRUE(o.clean());
         EXPECT_EQ(o.out.size(), 1u);
-        EXPECT_TRUE(same_values(doubles(o[0]), both.g));
+        EXPECT_TRUE(same_bits(doubles(o[0]), both.g));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/matrix_view.h"
 #include "core/random_draws.h"
 #include "host/fault.h"
+#include "tests/unit/bit_compare.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kRealMax = std::numeric_limits<double>::max();
 
-uint64_t bits(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
+using bit_compare::bits;
 
 TEST(MatrixView, OffsetsAreColumnMajor) {
     std::vector<double> d(24);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/log_domain.h"
+#include "tests/unit/bit_compare.h"
 
 namespace hmm_test {
 
@@ -48,11 +49,7 @@ inline Model logged(Model m) {
     return m;
 }
 
-inline uint64_t bits(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
+using bit_compare::bits;
 
 // ==, except that any NaN matches any NaN.
 inline bool same(double a, double b) {

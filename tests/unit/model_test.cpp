@@ -17,6 +17,7 @@
 #include "model/genotype_slope.h"
 #include "model/genotype_terms.h"
 #include "tests/unit/allele_reference.h"
+#include "tests/unit/bit_compare.h"
 
 namespace {
 
@@ -24,26 +25,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kRealMax = std::numeric_limits<double>::max();
 
-uint64_t bits(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-// Bit patterns, except that every NaN is one value: which NaN an operation
-// with two NaN operands returns depends on operand order, and the compiler
-// may swap the operands of + and *. Signed zeros and infinities still count.
-uint64_t value_bits(double x) { return std::isnan(x) ? 0x7ff8000000000000ull : bits(x); }
-
-::testing::AssertionResult same_bits(const std::vector<double>& got,
-                                     const std::vector<double>& want) {
-    if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
-    for (size_t t = 0; t < got.size(); ++t)
-        if (value_bits(got[t]) != value_bits(want[t]))
-            return ::testing::AssertionFailure()
-                   << "element " << t << ": " << got[t] << " vs " << want[t];
-    return ::testing::AssertionSuccess();
-}
+using bit_compare::bits;
+using bit_compare::same_bits;
+using bit_compare::value_bits;
 
 TEST(ModelArgs, CountsTruncateOrAreRefused) {
     struct Case {
