@@ -143,18 +143,7 @@ TEST(AlleleCost, IsSameReadsThePaternalColumns) {
 }
 
 TEST(AlleleCost, RefusalsLeaveNothing) {
-    for (auto& c : allele_inputs::refusals()) {
-        args a;
-        a.in = std::move(c.in);
-        const long before = live_arrays();
-        Outcome o = cost(a);
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_EQ(o.identifier.rfind("allele_cost:", 0), 0u) << c.what << " " << o.identifier;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what;
-        EXPECT_EQ(live_arrays(), before) << c.what;
-    }
+    allele_inputs::expect_refusals(mex_allele_cost, "allele_cost", 1);
 }
 
 TEST(AlleleCost, Identifiers) {
@@ -169,13 +158,8 @@ TEST(AlleleCost, Identifiers) {
 }
 
 TEST(AlleleCost, HostAllocationFailureLeavesNothing) {
-    const args a = allele_inputs::of(allele_inputs::base());
-    fail_host_allocation_after(0);
-    Outcome o = cost(a);
-    fail_host_allocation_after(-1);
-    EXPECT_TRUE(o.failed);
-    EXPECT_TRUE(o.no_outputs());
-    EXPECT_TRUE(o.clean());
+    allele_inputs::expect_host_allocation_failures(mex_allele_cost,
+                                                   allele_inputs::of(allele_inputs::base()), 1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // refuse, with the message each must give.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +247,36 @@ inline std::vector<refusal> refusals() {
             4, param(3, 2, 0, 0, 0)),
         kGenotype);
     return t;
+}
+
+// Runs the table against a module: the message, an identifier of that
+// module, and after each refusal nothing created, nothing leaked.
+inline void expect_refusals(stand_in::Entry entry, const std::string& module, int nlhs) {
+    for (auto& c : refusals()) {
+        args a;
+        a.in = std::move(c.in);
+        const long before = stand_in::live_arrays();
+        stand_in::Outcome o = stand_in::call(entry, nlhs, a.list());
+        EXPECT_TRUE(o.failed) << c.what;
+        EXPECT_EQ(o.message, c.message) << c.what;
+        EXPECT_EQ(o.identifier.rfind(module + ":", 0), 0u) << c.what << " " << o.identifier;
+        EXPECT_TRUE(o.no_outputs()) << c.what;
+        EXPECT_TRUE(o.clean()) << c.what;
+        EXPECT_EQ(stand_in::live_arrays(), before) << c.what;
+    }
+}
+
+// Each host allocation of a call that makes nlhs results failing in turn:
+// the call fails and leaves nothing.
+inline void expect_host_allocation_failures(stand_in::Entry entry, const args& a, int nlhs) {
+    for (long after = 0; after < nlhs; ++after) {
+        stand_in::fail_host_allocation_after(after);
+        stand_in::Outcome o = stand_in::call(entry, nlhs, a.list());
+        stand_in::fail_host_allocation_after(-1);
+        EXPECT_TRUE(o.failed) << after;
+        EXPECT_TRUE(o.no_outputs()) << after;
+        EXPECT_TRUE(o.clean()) << after;
+    }
 }
 
 }  // namespace allele_inputs

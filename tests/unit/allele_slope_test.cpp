@@ -170,18 +170,7 @@ TEST(AlleleSlope, IsSameKeepsSeparateSlots) {
 }
 
 TEST(AlleleSlope, RefusalsLeaveNothing) {
-    for (auto& c : allele_inputs::refusals()) {
-        args a;
-        a.in = std::move(c.in);
-        const long before = live_arrays();
-        Outcome o = slope(a);
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_EQ(o.identifier.rfind("allele_slope:", 0), 0u) << c.what << " " << o.identifier;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what;
-        EXPECT_EQ(live_arrays(), before) << c.what;
-    }
+    allele_inputs::expect_refusals(mex_allele_slope, "allele_slope", 2);
 }
 
 TEST(AlleleSlope, HessianBeyond32BitOffsetsIsRefused) {
@@ -219,15 +208,8 @@ TEST(AlleleSlope, Identifiers) {
 }
 
 TEST(AlleleSlope, HostAllocationFailureLeavesNothing) {
-    const args a = allele_inputs::of(allele_inputs::base());
-    for (long after : {0, 1}) {
-        fail_host_allocation_after(after);
-        Outcome o = slope(a);
-        fail_host_allocation_after(-1);
-        EXPECT_TRUE(o.failed) << after;
-        EXPECT_TRUE(o.no_outputs()) << after;
-        EXPECT_TRUE(o.clean()) << after;
-    }
+    allele_inputs::expect_host_allocation_failures(mex_allele_slope,
+                                                   allele_inputs::of(allele_inputs::base()), 2);
 }
 
 }  // namespace

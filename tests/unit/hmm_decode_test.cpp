@@ -145,16 +145,7 @@ TEST(HmmDecode, Refusals) { expect_refusals(mex_hmm_decode, "hmm_decode", 2); }
 
 TEST(HmmDecode, HostAllocationFailureLeavesNothing) {
     std::mt19937_64 rng(34);
-    Model m = random_model(rng, 3, 4, 2);
-    for (long after = 0; after < 2; ++after) {
-        Inputs in = inputs_of(m);
-        stand_in::fail_host_allocation_after(after);
-        Outcome o = stand_in::call(mex_hmm_decode, 2, in.list());
-        stand_in::fail_host_allocation_after(-1);
-        EXPECT_TRUE(o.failed) << after;
-        EXPECT_TRUE(o.no_outputs()) << after;
-        EXPECT_TRUE(o.clean()) << after;
-    }
+    expect_host_allocation_failures(mex_hmm_decode, random_model(rng, 3, 4, 2), 2);
 }
 
 }  // namespace

@@ -156,4 +156,18 @@ inline void expect_refusals(stand_in::Entry entry, const std::string& module, in
     }
 }
 
+// Each host allocation of a call that makes nlhs results failing in turn:
+// the call fails and leaves nothing.
+inline void expect_host_allocation_failures(stand_in::Entry entry, const Model& m, int nlhs) {
+    for (long after = 0; after < nlhs; ++after) {
+        Inputs in = inputs_of(m);
+        stand_in::fail_host_allocation_after(after);
+        Outcome o = stand_in::call(entry, nlhs, in.list());
+        stand_in::fail_host_allocation_after(-1);
+        EXPECT_TRUE(o.failed) << after;
+        EXPECT_TRUE(o.no_outputs()) << after;
+        EXPECT_TRUE(o.clean()) << after;
+    }
+}
+
 }  // namespace hmm_test

@@ -210,16 +210,7 @@ TEST(HmmSmooth, Refusals) { expect_refusals(mex_hmm_smooth, "hmm_smooth", 4); }
 
 TEST(HmmSmooth, HostAllocationFailureLeavesNothing) {
     std::mt19937_64 rng(26);
-    Model m = random_model(rng, 3, 4, 2);
-    for (long after = 0; after < 4; ++after) {
-        Inputs in = inputs_of(m);
-        stand_in::fail_host_allocation_after(after);
-        Outcome o = stand_in::call(mex_hmm_smooth, 4, in.list());
-        stand_in::fail_host_allocation_after(-1);
-        EXPECT_TRUE(o.failed) << after;
-        EXPECT_TRUE(o.no_outputs()) << after;
-        EXPECT_TRUE(o.clean()) << after;
-    }
+    expect_host_allocation_failures(mex_hmm_smooth, random_model(rng, 3, 4, 2), 4);
 }
 
 }  // namespace
