@@ -3,21 +3,12 @@
 here = fileparts (mfilename ("fullpath"));
 addpath (fullfile (here, "..", "tests", "octave"));
 
-function [X, g, coef, W, P] = bench_problem (nSnp, nDim, nP, nM)
-  randn ("seed", 1); rand ("seed", 1);
-  X = randn (nDim, nP + nM);
-  g = randi ([0 2], nSnp, 1);
-  coef = struct ("A", randn (nSnp, nDim), "B", randn (nSnp, 1));
-  W = rand (nP * nM, nSnp);
-  W = W ./ sum (W, 1);
-  P = struct ("nSnp", nSnp, "nDim", nDim, "nPaternal", nP, "nMaternal", nM, "isSame", 0);
-endfunction
-
 printf ("allele_cost (ratio = vectorised Octave time / ours)\n");
 bench_row ();
 for c = {[1e4 2 4 4], [1e5 2 16 16]}
   s = c{1};
-  [X, g, coef, W, P] = bench_problem (s(1), s(2), s(3), s(4));
+  randn ("seed", 1); rand ("seed", 1);
+  [X, g, coef, W, P] = allele_problem (s(1), s(2), s(3), s(4), 0);
   ours = allele_cost (X, g, coef, W, P);
   peer = allele_cost_vectorised (X, g, coef, W, P);
   if (abs (ours - peer) > 1e-9 * abs (peer))

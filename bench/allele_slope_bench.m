@@ -4,16 +4,6 @@
 here = fileparts (mfilename ("fullpath"));
 addpath (fullfile (here, "..", "tests", "octave"));
 
-function [X, g, coef, W, P] = bench_problem (nSnp, nDim, nP, nM)
-  randn ("seed", 1); rand ("seed", 1);
-  X = randn (nDim, nP + nM);
-  g = randi ([0 2], nSnp, 1);
-  coef = struct ("A", randn (nSnp, nDim), "B", randn (nSnp, 1));
-  W = rand (nP * nM, nSnp);
-  W = W ./ sum (W, 1);
-  P = struct ("nSnp", nSnp, "nDim", nDim, "nPaternal", nP, "nMaternal", nM, "isSame", 0);
-endfunction
-
 function [G, H] = both (f, X, g, coef, W, P)
   [G, H] = f (X, g, coef, W, P);
 endfunction
@@ -22,7 +12,8 @@ printf ("allele_slope (ratio = vectorised Octave time / ours)\n");
 bench_row ();
 for c = {[1e4 2 4 4], [1e5 2 16 16]}
   s = c{1};
-  [X, g, coef, W, P] = bench_problem (s(1), s(2), s(3), s(4));
+  randn ("seed", 1); rand ("seed", 1);
+  [X, g, coef, W, P] = allele_problem (s(1), s(2), s(3), s(4), 0);
   [G, H] = allele_slope (X, g, coef, W, P);
   [G2, H2] = allele_slope_vectorised (X, g, coef, W, P);
   if (max (abs (H(:) - H2(:))) > 1e-8 * max (abs (H2(:))))

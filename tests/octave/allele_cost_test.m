@@ -2,16 +2,6 @@
 ## message and its precedence, and the value against a vectorised Octave
 ## formula of the same likelihood.
 
-%!function [X, g, coef, W, P] = problem (nSnp, nDim, nP, nM, same)
-%!  nCols = nP + (1 - same) * nM;
-%!  X = randn (nDim, nCols);
-%!  g = randi ([0 2], nSnp, 1);
-%!  coef = struct ("A", randn (nSnp, nDim), "B", randn (nSnp, 1));
-%!  W = rand (nP * nM, nSnp);
-%!  W = W ./ sum (W, 1);
-%!  P = struct ("nSnp", nSnp, "nDim", nDim, "nPaternal", nP, "nMaternal", nM, "isSame", same);
-%!endfunction
-
 %!shared P1, P1s, c1
 %! P1 = struct ("nSnp", 1, "nDim", 1, "nPaternal", 1, "nMaternal", 1, "isSame", 0);
 %! P1s = P1;
@@ -39,7 +29,7 @@
 %!   same = mod (t, 3) == 0;
 %!   nP = 1 + mod (t, 4);
 %!   nM = nP * same + (1 - same) * mod (t, 5);
-%!   [X, g, coef, W, P] = problem (40 + t, 1 + mod (t, 3), nP, nM, same);
+%!   [X, g, coef, W, P] = allele_problem (40 + t, 1 + mod (t, 3), nP, nM, same);
 %!   want = allele_cost_vectorised (X, g, coef, W, P);
 %!   assert (allele_cost (X, g, coef, W, P), want, 1e-12 * abs (want));
 %! endfor
@@ -47,7 +37,7 @@
 ## Truncation of genotypes and of Param values; Param in other numeric classes.
 %!test
 %! randn ("seed", 4); rand ("seed", 4);
-%! [X, g, coef, W, P] = problem (3, 2, 2, 2, 0);
+%! [X, g, coef, W, P] = allele_problem (3, 2, 2, 2, 0);
 %! want = allele_cost (X, [1; 0; 2], coef, W, P);
 %! assert (allele_cost (X, [1.9; -0.5; 2.7], coef, W, P), want);
 %! Q = struct ("nSnp", 3.7, "nDim", 2.9, "nPaternal", 2.5, "nMaternal", 2.99, "isSame", 0.5);
@@ -59,18 +49,18 @@
 ## orientation, a 3-D W whose nMaternal is 1.
 %!test
 %! randn ("seed", 5); rand ("seed", 5);
-%! [X, g, coef, W, P] = problem (5, 2, 3, 2, 0);
+%! [X, g, coef, W, P] = allele_problem (5, 2, 3, 2, 0);
 %! want = allele_cost (X, g, coef, W, P);
 %! assert (allele_cost (reshape (X, 5, 2), g, coef, W, P), want);
 %! assert (allele_cost (X(:)', g', coef, W, P), want);
 %! assert (allele_cost (X, g, struct ("A", coef.A, "B", coef.B'), W, P), want);
-%! [X, g, coef, W, P] = problem (5, 2, 3, 1, 0);
+%! [X, g, coef, W, P] = allele_problem (5, 2, 3, 1, 0);
 %! assert (allele_cost (X, g, coef, reshape (W, 3, 1, 5), P), allele_cost (X, g, coef, W, P));
 %!error <Input is not feasible>
-%! [X, g, coef, W, P] = problem (5, 2, 3, 2, 0);
+%! [X, g, coef, W, P] = allele_problem (5, 2, 3, 2, 0);
 %! allele_cost (X, g, struct ("A", coef.A', "B", coef.B), W, P);
 %!error <Input is not feasible>
-%! [X, g, coef, W, P] = problem (5, 2, 3, 2, 0);
+%! [X, g, coef, W, P] = allele_problem (5, 2, 3, 2, 0);
 %! allele_cost (X, g, coef, reshape (W, 3, 2, 5), P);
 
 ## nSnp = 0, and no candidates.
@@ -81,7 +71,7 @@
 ## isSame: the maternal candidates are the paternal columns.
 %!test
 %! randn ("seed", 6); rand ("seed", 6);
-%! [X, g, coef, W, P] = problem (20, 2, 3, 3, 1);
+%! [X, g, coef, W, P] = allele_problem (20, 2, 3, 3, 1);
 %! Q = P;
 %! Q.isSame = 0;
 %! assert (allele_cost (X, g, coef, W, P), allele_cost ([X X], g, coef, W, Q));

@@ -2,16 +2,6 @@
 ## central differences of allele_cost and of the gradient, the vectorised
 ## Octave derivation, the slot layout with isSame, shapes and messages.
 
-%!function [X, g, coef, W, P] = problem (nSnp, nDim, nP, nM, same)
-%!  nCols = nP + (1 - same) * nM;
-%!  X = randn (nDim, nCols);
-%!  g = randi ([0 2], nSnp, 1);
-%!  coef = struct ("A", randn (nSnp, nDim), "B", randn (nSnp, 1));
-%!  W = rand (nP * nM, nSnp);
-%!  W = W ./ sum (W, 1);
-%!  P = struct ("nSnp", nSnp, "nDim", nDim, "nPaternal", nP, "nMaternal", nM, "isSame", same);
-%!endfunction
-
 %!shared P1, c1
 %! P1 = struct ("nSnp", 1, "nDim", 1, "nPaternal", 1, "nMaternal", 1, "isSame", 0);
 %! c1 = struct ("A", 1, "B", 0);
@@ -40,7 +30,7 @@
 %!test
 %! randn ("seed", 7); rand ("seed", 7);
 %! for nM = [0 1 3]
-%!   [X, g, coef, W, P] = problem (30, 2, 2, nM, 0);
+%!   [X, g, coef, W, P] = allele_problem (30, 2, 2, nM, 0);
 %!   [G, H] = allele_slope (X, g, coef, W, P);
 %!   N = numel (X);
 %!   step = 1e-5;
@@ -59,7 +49,7 @@
 ## own entries: a column's derivative is the sum over its two slots.
 %!test
 %! randn ("seed", 8); rand ("seed", 8);
-%! [X, g, coef, W, P] = problem (30, 2, 3, 3, 1);
+%! [X, g, coef, W, P] = allele_problem (30, 2, 3, 3, 1);
 %! [G, H] = allele_slope (X, g, coef, W, P);
 %! assert (size (G), [12 1]);
 %! assert (size (H), [12 12]);
@@ -87,7 +77,7 @@
 %!   same = mod (t, 3) == 0;
 %!   nP = 1 + mod (t, 4);
 %!   nM = nP * same + (1 - same) * mod (t, 5);
-%!   [X, g, coef, W, P] = problem (40 + t, 1 + mod (t, 3), nP, nM, same);
+%!   [X, g, coef, W, P] = allele_problem (40 + t, 1 + mod (t, 3), nP, nM, same);
 %!   [G, H] = allele_slope (X, g, coef, W, P);
 %!   [G2, H2] = allele_slope_vectorised (X, g, coef, W, P);
 %!   assert (G, G2, 1e-11 * max (1, max (abs (G2))));
@@ -97,7 +87,7 @@
 ## One output: the same gradient.
 %!test
 %! randn ("seed", 10); rand ("seed", 10);
-%! [X, g, coef, W, P] = problem (10, 2, 2, 2, 0);
+%! [X, g, coef, W, P] = allele_problem (10, 2, 2, 2, 0);
 %! [G, H] = allele_slope (X, g, coef, W, P);
 %! assert (allele_slope (X, g, coef, W, P), G);
 %! allele_slope (X, g, coef, W, P);
@@ -106,7 +96,7 @@
 ## Truncation and shapes.
 %!test
 %! randn ("seed", 11); rand ("seed", 11);
-%! [X, g, coef, W, P] = problem (3, 2, 2, 2, 0);
+%! [X, g, coef, W, P] = allele_problem (3, 2, 2, 2, 0);
 %! [G, H] = allele_slope (X, [1; 0; 2], coef, W, P);
 %! [G1, H1] = allele_slope (X, [1.9; -0.5; 2.7], coef, W, P);
 %! assert ({G1, H1}, {G, H});
@@ -124,11 +114,11 @@
 %! assert (size (G), [0 1]);
 %! assert (size (H), [0 0]);
 %! randn ("seed", 12); rand ("seed", 12);
-%! [X, g, coef, W, P] = problem (10, 2, 3, 0, 0);
+%! [X, g, coef, W, P] = allele_problem (10, 2, 3, 0, 0);
 %! [G, H] = allele_slope (X, ones (10, 1), coef, W, P);
 %! assert (G, zeros (6, 1));
 %! assert (H, zeros (6));
-%! [X, g, coef, W, P] = problem (10, 2, 2, 2, 0);
+%! [X, g, coef, W, P] = allele_problem (10, 2, 2, 2, 0);
 %! g(end) = 1;
 %! [G, H] = allele_slope (X, g, coef, W, P);
 %! W(:, end) = 0;
