@@ -2,15 +2,6 @@
 ## hmmviterbi of the statistics package on the same chain, ties, impossible
 ## endings, edge shapes, nlhs, messages and identifiers.
 
-%!function A = step_matrix (St, Ev, t, n)
-%!  A = ones (n);
-%!  for k = 1:columns (Ev)
-%!    W = St(:, (k-1)*n+1:k*n);
-%!    use = W > 0;
-%!    A(use) .*= Ev(t, k) .^ W(use);
-%!  endfor
-%!endfunction
-
 ## The best path (0-based) and its log weight, by enumeration; unique is
 ## false when a second path comes within a relative 1e-9.
 %!function [best, score, unique] = brute_force (Em, St, Ev)
@@ -20,7 +11,7 @@
 %!    s = mod (floor (code ./ n .^ (0:T-1)), n) + 1;
 %!    p = Em(s(1), 1) / n;
 %!    for t = 2:T
-%!      A = step_matrix (St, Ev, t-1, n);
+%!      A = hmm_step_matrix (St, Ev, t-1, n);
 %!      p *= A(s(t-1), s(t)) * Em(s(t), t);
 %!    endfor
 %!    w(code+1) = p; paths(code+1, :) = s - 1;

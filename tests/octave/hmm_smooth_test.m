@@ -2,16 +2,6 @@
 ## scaled forward-backward a user would write in vectorised Octave, the log
 ## mode and its flag, edge shapes, nlhs, messages and identifiers.
 
-## Step probabilities of step t: prod over kinds of Ev(t,k)^w, positive w only.
-%!function A = step_matrix (St, Ev, t, n)
-%!  A = ones (n);
-%!  for k = 1:columns (Ev)
-%!    W = St(:, (k-1)*n+1:k*n);
-%!    use = W > 0;
-%!    A(use) .*= Ev(t, k) .^ W(use);
-%!  endfor
-%!endfunction
-
 ## A random model: probabilities in (0, 1), weights 0, 1, 2, -1, 0.5 in
 ## blocks that are not symmetric.
 %!function [Em, St, Ev] = random_model (n, T, K)
@@ -30,11 +20,11 @@
 %!    pre = zeros (1, T); suf = ones (1, T);
 %!    pre(1) = Em(s(1), 1) / n;
 %!    for t = 2:T
-%!      A = step_matrix (St, Ev, t-1, n);
+%!      A = hmm_step_matrix (St, Ev, t-1, n);
 %!      pre(t) = pre(t-1) * A(s(t-1), s(t)) * Em(s(t), t);
 %!    endfor
 %!    for t = T-1:-1:1
-%!      A = step_matrix (St, Ev, t, n);
+%!      A = hmm_step_matrix (St, Ev, t, n);
 %!      suf(t) = suf(t+1) * A(s(t), s(t+1)) * Em(s(t+1), t+1);
 %!    endfor
 %!    Z += pre(T);
@@ -53,11 +43,11 @@
 %!  al = zeros (n, T); be = ones (n, T); c = zeros (1, T);
 %!  a = Em(:, 1) / n; c(1) = sum (a); al(:, 1) = a / c(1);
 %!  for t = 2:T
-%!    a = (step_matrix (St, Ev, t-1, n)' * al(:, t-1)) .* Em(:, t);
+%!    a = (hmm_step_matrix (St, Ev, t-1, n)' * al(:, t-1)) .* Em(:, t);
 %!    c(t) = sum (a); al(:, t) = a / c(t);
 %!  endfor
 %!  for t = T-1:-1:1
-%!    be(:, t) = step_matrix (St, Ev, t, n) * (Em(:, t+1) .* be(:, t+1)) / c(t+1);
+%!    be(:, t) = hmm_step_matrix (St, Ev, t, n) * (Em(:, t+1) .* be(:, t+1)) / c(t+1);
 %!  endfor
 %!  post = al .* be; logZ = sum (log (c));
 %!  la = log (al) + cumsum (log (c));
