@@ -5,24 +5,10 @@
 ## as one nSnp x nPaternal x nMaternal array. An independent derivation for
 ## the tests and the peer of the benchmark.
 function total = allele_cost_vectorised (X, genotype, coef, W, Param)
-  nP = fix (Param.nPaternal);
   nM = fix (Param.nMaternal);
-  nDim = fix (Param.nDim);
-  nSnp = fix (Param.nSnp);
-  X = reshape (X, nDim, []);
-  Xp = X(:, 1:nP);
-  if (fix (Param.isSame) != 0)
-    Xm = X(:, 1:nM);
-  else
-    Xm = X(:, nP + (1:nM));
-  endif
-  b = coef.B(:);
+  [Xp, Xm, b, W3, r, c, g] = allele_vectorised_layout (X, genotype, coef, W, Param);
   Qp = coef.A * Xp + b;
   Qm = coef.A * Xm + b;
-  W3 = reshape (W, nP, nM, nSnp);
-  r = reshape (sum (W3, 2), nP, nSnp).';
-  c = reshape (sum (W3, 1), nM, nSnp).';
-  g = fix (genotype(:));
   sp = @(x) max (x, 0) + log1p (exp (-abs (x)));
 
   h0 = g == 0;

@@ -13,20 +13,9 @@ function [G, H] = allele_slope_vectorised (X, genotype, coef, W, Param)
   S = nP + nM;
   N = S * nDim;
   A = coef.A;
-  X = reshape (X, nDim, []);
-  Xp = X(:, 1:nP);
-  if (fix (Param.isSame) != 0)
-    Xm = X(:, 1:nM);
-  else
-    Xm = X(:, nP + (1:nM));
-  endif
-  b = coef.B(:);
+  [Xp, Xm, b, W3, r, c, g] = allele_vectorised_layout (X, genotype, coef, W, Param);
   fp = 1 ./ (1 + exp (-(A * Xp + b)));
   fm = 1 ./ (1 + exp (-(A * Xm + b)));
-  W3 = reshape (W, nP, nM, nSnp);
-  r = reshape (sum (W3, 2), nP, nSnp).';
-  c = reshape (sum (W3, 1), nM, nSnp).';
-  g = fix (genotype(:));
 
   ## Homozygous: -w ln f (g = 2) or -w ln(1 - f) (g = 0); f' = f (1 - f).
   dp = zeros (nSnp, nP);
