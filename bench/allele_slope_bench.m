@@ -4,10 +4,6 @@
 here = fileparts (mfilename ("fullpath"));
 addpath (fullfile (here, "..", "tests", "octave"));
 
-function [G, H] = both (f, X, g, coef, W, P)
-  [G, H] = f (X, g, coef, W, P);
-endfunction
-
 printf ("allele_slope (ratio = vectorised Octave time / ours)\n");
 bench_row ();
 for c = {[1e4 2 4 4], [1e5 2 16 16]}
@@ -20,8 +16,8 @@ for c = {[1e4 2 4 4], [1e5 2 16 16]}
     error ("allele_slope_bench: results differ");
   endif
   name = sprintf ("nSnp %g, nDim %d, %dx%d candidates", s);
-  t_ours = bench_time (@() both (@allele_slope, X, g, coef, W, P));
-  t_peer = bench_time (@() both (@allele_slope_vectorised, X, g, coef, W, P));
+  t_ours = bench_time (@() bench_two_outputs (@allele_slope, X, g, coef, W, P));
+  t_peer = bench_time (@() bench_two_outputs (@allele_slope_vectorised, X, g, coef, W, P));
   bench_row ([name ", G+H"], t_ours, t_peer, "allele_slope_vectorised", 1, "calls");
   t_ours = bench_time (@() allele_slope (X, g, coef, W, P));
   t_peer = bench_time (@() allele_slope_vectorised (X, g, coef, W, P));

@@ -21,14 +21,6 @@ function [path, score] = vec_viterbi (lEm, lP)
   path -= 1;
 endfunction
 
-function decode2 (varargin)
-  [path, score] = hmm_decode (varargin{:});
-endfunction
-
-function vec2 (lEm, lP)
-  [path, score] = vec_viterbi (lEm, lP);
-endfunction
-
 function t = once_or_more (f)
   ## A slow peer runs once; a fast one is timed by bench_time.
   t0 = tic (); f (); t = toc (t0);
@@ -60,10 +52,10 @@ for n = [2 4 16 64]
     Ev = repmat ([exp(-1), 0.5], T - 1, 1);
     work = (T - 1) * n^2;
     label = sprintf ("n=%d T=%g", n, T);
-    t_ours = bench_time (@() decode2 (Em, St, Ev, n, T));
+    t_ours = bench_time (@() bench_two_outputs (@hmm_decode, Em, St, Ev, n, T));
     lEm = log (Em); lP = log (P); lEv = log (Ev);
-    t_log = bench_time (@() decode2 (lEm, St, lEv, n, T, 1));
-    t_vec = bench_time (@() vec2 (lEm, lP));
+    t_log = bench_time (@() bench_two_outputs (@hmm_decode, lEm, St, lEv, n, T, 1));
+    t_vec = bench_time (@() bench_two_outputs (@vec_viterbi, lEm, lP));
     bench_row ([label " prob"], t_ours, t_vec, "vectorised Viterbi (Octave)", work, "pos*n2");
     bench_row ([label " log"], t_log, t_vec, "vectorised Viterbi (Octave)", work, "pos*n2");
     if (have_stats && T == 1e4)

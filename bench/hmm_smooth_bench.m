@@ -20,14 +20,6 @@ function [post, logZ] = scaled_fb (Em, P)
   post = al .* be; logZ = sum (log (c));
 endfunction
 
-function smooth2 (varargin)
-  [post, logZ] = hmm_smooth (varargin{:});
-endfunction
-
-function fb2 (Em, P)
-  [post, logZ] = scaled_fb (Em, P);
-endfunction
-
 ## One event kind of probability e^-1 with weights -log P: a homogeneous
 ## chain with transition matrix P, random emissions.
 function [Em, St, Ev, P] = chain (n, T)
@@ -49,9 +41,9 @@ for r = 1:rows (sizes)
   [Em, St, Ev, P] = chain (n, T);
   lEm = log (Em); lEv = log (Ev);
   work = (T - 1) * n^2;
-  t_prob = bench_time (@() smooth2 (Em, St, Ev, n, T));
-  t_log = bench_time (@() smooth2 (lEm, St, lEv, n, T, 1));
-  t_fb = bench_time (@() fb2 (Em, P));
+  t_prob = bench_time (@() bench_two_outputs (@hmm_smooth, Em, St, Ev, n, T));
+  t_log = bench_time (@() bench_two_outputs (@hmm_smooth, lEm, St, lEv, n, T, 1));
+  t_fb = bench_time (@() bench_two_outputs (@scaled_fb, Em, P));
   t_floor = 2 * work * t_chunk / chunk;
   label = sprintf ("n=%d T=%g", n, T);
   bench_row ([label " prob"], t_prob, t_fb, "scaled fwd-bwd (Octave)", work, "pos*n2");
