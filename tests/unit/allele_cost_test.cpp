@@ -146,16 +146,7 @@ TEST(AlleleCost, RefusalsLeaveNothing) {
     allele_inputs::expect_refusals(mex_allele_cost, "allele_cost", 1);
 }
 
-TEST(AlleleCost, Identifiers) {
-    const reference::problem p = allele_inputs::base();
-    const args ok = allele_inputs::of(p);
-    args four = ok.clone();
-    four.in.pop_back();
-    EXPECT_EQ(cost(four).identifier, "allele_cost:wrongInputCount");
-    EXPECT_EQ(cost(ok.with(4, scalar(1))).identifier, "allele_cost:missingParamFields");
-    EXPECT_EQ(cost(ok.with(1, real(2, 2))).identifier, "allele_cost:notFeasible");
-    EXPECT_EQ(cost(ok.with(1, column({0, 0, 4}))).identifier, "allele_cost:wrongGenotype");
-}
+TEST(AlleleCost, Identifiers) { allele_inputs::expect_identifiers(mex_allele_cost, "allele_cost", 1); }
 
 TEST(AlleleCost, HostAllocationFailureLeavesNothing) {
     allele_inputs::expect_host_allocation_failures(mex_allele_cost,

@@ -266,6 +266,18 @@ inline void expect_refusals(stand_in::Entry entry, const std::string& module, in
     }
 }
 
+// One refusal of each kind carries the identifier of its reason.
+inline void expect_identifiers(stand_in::Entry entry, const std::string& module, int nlhs) {
+    const args ok = of(base());
+    auto identifier = [&](const args& a) { return stand_in::call(entry, nlhs, a.list()).identifier; };
+    args four = ok.clone();
+    four.in.pop_back();
+    EXPECT_EQ(identifier(four), module + ":wrongInputCount");
+    EXPECT_EQ(identifier(ok.with(4, stand_in::scalar(1))), module + ":missingParamFields");
+    EXPECT_EQ(identifier(ok.with(1, stand_in::real(2, 2))), module + ":notFeasible");
+    EXPECT_EQ(identifier(ok.with(1, stand_in::column({0, 0, 4}))), module + ":wrongGenotype");
+}
+
 // Each host allocation of a call that makes nlhs results failing in turn:
 // the call fails and leaves nothing.
 inline void expect_host_allocation_failures(stand_in::Entry entry, const args& a, int nlhs) {

@@ -197,15 +197,7 @@ TEST(AlleleSlope, HessianBeyond32BitOffsetsIsRefused) {
     EXPECT_EQ(dims(g[0]), (std::vector<mwSize>{46340, 1}));
 }
 
-TEST(AlleleSlope, Identifiers) {
-    const args ok = allele_inputs::of(allele_inputs::base());
-    args four = ok.clone();
-    four.in.pop_back();
-    EXPECT_EQ(slope(four).identifier, "allele_slope:wrongInputCount");
-    EXPECT_EQ(slope(ok.with(4, scalar(1))).identifier, "allele_slope:missingParamFields");
-    EXPECT_EQ(slope(ok.with(1, real(2, 2))).identifier, "allele_slope:notFeasible");
-    EXPECT_EQ(slope(ok.with(1, column({0, 0, 4}))).identifier, "allele_slope:wrongGenotype");
-}
+TEST(AlleleSlope, Identifiers) { allele_inputs::expect_identifiers(mex_allele_slope, "allele_slope", 2); }
 
 TEST(AlleleSlope, HostAllocationFailureLeavesNothing) {
     allele_inputs::expect_host_allocation_failures(mex_allele_slope,
