@@ -74,8 +74,7 @@ TEST(HmmSmooth, AgreesWithBruteForceOverAllPaths) {
 TEST(HmmSmooth, EqualsPlainReferenceBitForBit) {
     std::mt19937_64 rng(22);
     for (int rep = 0; rep < 200; ++rep) {
-        int n = 1 + rep % 9, T = 1 + int(rng() % 7), K = rep % 2 ? 2 : 4;
-        Model m = rep % 3 ? random_model(rng, n, T, K) : adversarial_model(rng, n, T, K);
+        Model m = sweep_model(rng, rep);
         for (bool log_mode : {false, true}) {
             ref::Smooth want = ref::smooth(m, log_mode);
             Outcome o = smooth(m, 4, log_mode);

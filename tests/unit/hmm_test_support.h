@@ -96,6 +96,14 @@ inline Model adversarial_model(std::mt19937_64& rng, int n, int T, int K) {
     return m;
 }
 
+// Case rep of the sweeps that compare a module with the plain reference:
+// 1 to 9 states, 1 to 7 positions, 2 or 4 event kinds, every third model
+// adversarial.
+inline Model sweep_model(std::mt19937_64& rng, int rep) {
+    int n = 1 + rep % 9, T = 1 + int(rng() % 7), K = rep % 2 ? 2 : 4;
+    return rep % 3 ? random_model(rng, n, T, K) : adversarial_model(rng, n, T, K);
+}
+
 namespace ref {
 
 inline double lambda(bool log_mode, double x) { return log_mode ? x : std::log(x); }
