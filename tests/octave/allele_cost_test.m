@@ -26,10 +26,7 @@
 %!test
 %! randn ("seed", 3); rand ("seed", 3);
 %! for t = 1:30
-%!   same = mod (t, 3) == 0;
-%!   nP = 1 + mod (t, 4);
-%!   nM = nP * same + (1 - same) * mod (t, 5);
-%!   [X, g, coef, W, P] = allele_problem (40 + t, 1 + mod (t, 3), nP, nM, same);
+%!   [X, g, coef, W, P] = allele_sweep_problem (t);
 %!   want = allele_cost_vectorised (X, g, coef, W, P);
 %!   assert (allele_cost (X, g, coef, W, P), want, 1e-12 * abs (want));
 %! endfor

@@ -74,10 +74,7 @@
 %!test
 %! randn ("seed", 9); rand ("seed", 9);
 %! for t = 1:20
-%!   same = mod (t, 3) == 0;
-%!   nP = 1 + mod (t, 4);
-%!   nM = nP * same + (1 - same) * mod (t, 5);
-%!   [X, g, coef, W, P] = allele_problem (40 + t, 1 + mod (t, 3), nP, nM, same);
+%!   [X, g, coef, W, P] = allele_sweep_problem (t);
 %!   [G, H] = allele_slope (X, g, coef, W, P);
 %!   [G2, H2] = allele_slope_vectorised (X, g, coef, W, P);
 %!   assert (G, G2, 1e-11 * max (1, max (abs (G2))));
