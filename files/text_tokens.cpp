@@ -111,6 +111,12 @@ struct bit_sink {
 
 }  // namespace
 
+uint64_t value_mask(const char* p, const char* end) {
+    if (end - p >= 64) return masks_of(p).value;
+    tail_block t(p, end);
+    return masks_of(t.bytes).value;
+}
+
 int64_t count_values(const char* p, const char* end) {
     int64_t count = 0;
     uint64_t prev = 0;  // the byte before the block is part of a value

@@ -30,6 +30,10 @@ inline bool next_token(const char*& p, const char* end, token& t) {
     return true;
 }
 
+// Bit i set when byte p[i] is part of a value (neither blank nor tab), for
+// the first 64 bytes of [p, end); bits beyond end are clear.
+uint64_t value_mask(const char* p, const char* end);
+
 // Number of values in [begin, end).
 int64_t count_values(const char* begin, const char* end);
 

@@ -1,5 +1,6 @@
 #include "files/value_parse.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,19 @@
 #include <xlocale.h>
 #endif
 #define VALUE_PARSE_STRTOD_L 1
+#endif
+
+#include "files/text_tokens.h"
+
+#if defined(__GNUC__)
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE inline
+#endif
+
+// A long double of 64 significand bits, held in the first eight bytes.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#define VALUE_PARSE_X87 1
 #endif
 
 namespace text_file {
@@ -95,7 +109,260 @@ bool exact_decimal(const char* p, const char* end, double& out) {
     return true;
 }
 
+// Eight bytes of text, the first in the lowest byte.
+ALWAYS_INLINE uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
+}
+
+// Number of leading digit bytes in c (0 to 8). A byte is a digit when its
+// bits differ from '0' only in the low four and read below 10; a carry out
+// of a non-digit byte can spoil only the bytes above it.
+ALWAYS_INLINE int digit_run(uint64_t c) {
+    const uint64_t x = c ^ 0x3030303030303030ULL;
+    const uint64_t stops = ((x + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL;
+    return stops ? __builtin_ctzll(stops) >> 3 : 8;
+}
+
+// Number of leading '0' bytes in c (0 to 8).
+ALWAYS_INLINE int zero_run(uint64_t c) {
+    const uint64_t x = c ^ 0x3030303030303030ULL;
+    return x ? __builtin_ctzll(x) >> 3 : 8;
+}
+
+// The integer of the first n (0 to 8) bytes of c, all digits: they are
+// moved to the top (two shifts, each below 64 bits), behind zero bytes that
+// read as leading zeros, and combined in pairs, fours and eights.
+ALWAYS_INLINE uint64_t digits_value(uint64_t c, int n) {
+    const int half = 32 - 4 * n;
+    c = ((c << half) << half) & 0x0F0F0F0F0F0F0F0FULL;
+    c = (c * 10 + (c >> 8)) & 0x00FF00FF00FF00FFULL;
+    c = (c * 100 + (c >> 16)) & 0x0000FFFF0000FFFFULL;
+    return (c * 10000 + (c >> 32)) & 0xFFFFFFFFULL;
+}
+
+// 10^max(e, 0) and 10^max(-e, 0) for e = -22 .. 22, all exact doubles.
+const double kTimes[] = {1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,
+                         1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1e1,
+                         1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double kOver[] = {1e22, 1e21, 1e20, 1e19, 1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11,
+                        1e10, 1e9,  1e8,  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1,    1,
+                        1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,
+                        1,    1,    1,    1,    1,    1,    1,    1,    1};
+
+constexpr uint64_t kPow10u[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Appends the digits at s to m, eight at a time, while at least eight bytes
+// are left before limit, and counts them in `held`. False when more than 19
+// would be held, or the digits run on too close to limit.
+ALWAYS_INLINE bool take_digits(const char*& s, const char* limit, uint64_t& m, int& held) {
+    for (;;) {
+        if (limit - s < 8) return false;
+        const uint64_t c = load8(s);
+        const int n = digit_run(c);
+        held += n;
+        m = m * kPow10u[n] + digits_value(c, n);
+        s += n;
+        if (n < 8) return held <= 19;
+        if (held > 19) return false;
+    }
+}
+
+#if defined(VALUE_PARSE_X87)
+// m times 10^e, with e in -27 .. 27, as m * 10^max(e,0) / 10^max(-e,0) in
+// long double: one of the two operations is exact, so the value is rounded
+// once, to 64 bits, then to 53. That second rounding gives the correctly
+// rounded double unless the first landed exactly on a midpoint between two
+// doubles (the eleven dropped bits 10000000000): only then could the exact
+// value lie on the other side of it. False there.
+ALWAYS_INLINE bool extended_product(uint64_t m, int e, double& out) {
+    static const long double kPow10l[] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};  // exact: 5^27 < 2^64
+    const long double r =
+        static_cast<long double>(m) * kPow10l[e > 0 ? e : 0] / kPow10l[e < 0 ? -e : 0];
+    uint64_t significand;
+    std::memcpy(&significand, &r, sizeof significand);
+    if ((significand & 0x7FF) == 0x400) return false;
+    out = static_cast<double>(r);
+    return true;
+}
+#endif
+
+// Plain decimal text at p: an optional sign, digits with an optional point,
+// an optional exponent, read in the window [p, limit), up to the first byte
+// that cannot continue it. Gives the value strtod gives. False for any other form (no
+// digit, hexadecimal, more than 19 significant digits, a number too long for
+// the window) and where the value is not exact by one rounding. The usual
+// forms take no branch on the parts that vary from one value to the next.
+ALWAYS_INLINE bool fast_decimal(const value_mode& mode, const char* p, const char* limit,
+                                double& out) {
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+    // Double operations carried out in more precision would round twice.
+    (void)mode, (void)p, (void)limit, (void)out;
+    return false;
+#endif
+    const bool negative = *p == '-';
+    const char* s = p + (negative || *p == '+');
+    if (limit - s < 9) return false;
+    const uint64_t w = load8(s);
+    const int whole = digit_run(w);  // digits before the point, up to 8
+    uint64_t m = 0;
+    int held = 0, e = 0;
+    if (whole < 8) {
+        // "0x" after the sign starts a hexadecimal number.
+        if ((s[1] | 0x20) == 'x' && whole == 1 && *s == '0') return false;
+        // The first eight digits with the point taken out: the integer
+        // digits, then the bytes behind the point.
+        const bool point = s[whole] == '.';
+        const uint64_t low = (uint64_t{1} << (8 * whole)) - 1;
+        const uint64_t after = point ? ~low : 0;
+        const uint64_t joined = (w & ~after) | (load8(s + 1) & after);
+        const int n = digit_run(joined);
+        if (n == 0) return false;  // no digit at all
+        m = digits_value(joined, n);
+        // Zeros in front (of a number below one) are not significant.
+        const int zeros = zero_run(joined);
+        held = n - (zeros < n ? zeros : n);
+        s += n + point;
+        e = whole - n;
+        if (n == 8 && point) {
+            // More digits behind the point.
+            const char* f = s;
+            if (!take_digits(s, limit, m, held)) return false;
+            e -= static_cast<int>(s - f);
+        }
+    } else {
+        // A long integer part (its zeros in front are held too).
+        if (!take_digits(s, limit, m, held)) return false;
+        const bool point = *s == '.';
+        s += point;
+        const char* f = s;
+        if (!take_digits(s, limit, m, held)) return false;
+        e = -static_cast<int>(s - f);
+    }
+    if ((*s | 0x20) == 'e') {
+        // The exponent counts only with a digit; at most four are read here.
+        const char* x = s + 1;
+        if (limit - x < 9) return false;
+        const bool minus = *x == '-';
+        x += minus || *x == '+';
+        const uint64_t c = load8(x);
+        const int k = digit_run(c);
+        if (k > 0) {
+            if (k > 4) return false;
+            const int v = static_cast<int>(digits_value(c, k));
+            e += minus ? -v : v;
+        }
+    }
+
+    double value;
+    if (m <= (uint64_t{1} << 53) && e >= -22 && e <= 22) {
+        // Clinger: m and the powers are exact, and one of the two
+        // operations is by 1, so there is one rounding. Two tables in place
+        // of a choice between multiplying and dividing: no branch that the
+        // sign of the exponent could make mispredicted.
+        value = static_cast<double>(m) * kTimes[e + 22] / kOver[e + 22];
+    } else if (m == 0) {
+        value = 0.0;
+    } else {
+#if defined(VALUE_PARSE_X87)
+        if (!mode.extended || e < -27 || e > 27 || !extended_product(m, e, value)) return false;
+#else
+        (void)mode;
+        return false;
+#endif
+    }
+    // The sign by its bit, again without a branch.
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits ^= static_cast<uint64_t>(negative) << 63;
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}
+
+const char* token_end(const char* p, const char* end) {
+    while (p < end && !is_separator(*p)) ++p;
+    return p;
+}
+
+// Room the fast path reads in; a token nearer than this to the end of the
+// text is read from a copy padded with blanks.
+constexpr size_t kWindow = 48;
+
 }  // namespace
+
+value_mode current_value_mode() {
+    value_mode mode;
+#if defined(VALUE_PARSE_X87)
+    // 1/3 rounded to 64 bits, and a product that needs the 64th bit; a
+    // unit set to fewer bits (or an emulator of it) fails one of them.
+    volatile long double one = 1.0L, three = 3.0L, a = 1.0L + 0x1p-63L, b = 1.0L + 0x1p-62L;
+    long double third = one / three;
+    long double product = a * b;
+    uint64_t t, q;
+    std::memcpy(&t, &third, sizeof t);
+    std::memcpy(&q, &product, sizeof q);
+    mode.extended = t == 0xAAAAAAAAAAAAAAABULL && q == 0x8000000000000003ULL;
+#endif
+    return mode;
+}
+
+namespace {
+
+// The double of the value that starts at p, whose text ends at or before
+// end; the number's end is not needed.
+ALWAYS_INLINE double value_at(const value_mode& mode, const char* p, const char* end) {
+    double v;
+    if (static_cast<size_t>(end - p) >= kWindow) {
+        if (fast_decimal(mode, p, end, v)) return v;
+    } else {
+        char copy[kWindow];
+        const size_t n = static_cast<size_t>(end - p);
+        std::memcpy(copy, p, n);
+        std::memset(copy + n, ' ', kWindow - n);
+        if (fast_decimal(mode, copy, copy + kWindow, v)) return v;
+    }
+    return parse_double(p, token_end(p, end));
+}
+
+}  // namespace
+
+const char* parse_value_at(const value_mode& mode, const char* p, const char* end,
+                           double& out) {
+    out = value_at(mode, p, end);
+    return token_end(p, end);
+}
+
+bool read_values(const value_mode& mode, const char*& p, const char* end, int64_t n,
+                 double* out, size_t stride) {
+    if (n <= 0) return true;
+    uint64_t prev = 0;  // the byte before the block is part of a value
+    const char* last = nullptr;
+    while (p < end) {
+        const uint64_t v = value_mask(p, end);
+        uint64_t starts = v & ~((v << 1) | prev);
+        while (starts != 0) {
+            last = p + __builtin_ctzll(starts);
+            starts &= starts - 1;
+            *out = value_at(mode, last, end);
+            out += stride;
+            if (--n == 0) {
+                p = token_end(last, end);
+                return true;
+            }
+        }
+        prev = v >> 63;
+        p = end - p > 64 ? p + 64 : end;
+    }
+    return false;
+}
 
 double parse_double_reference(const char* begin, const char* end) {
     size_t n = static_cast<size_t>(end - begin);

@@ -4,6 +4,9 @@
 // byte after it is never part of a number.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace text_file {
 
 // strtod: leading white space skipped, then the longest prefix that reads
@@ -19,5 +22,29 @@ bool reads_as_one(const char* begin, const char* end);
 // strtod on a NUL-terminated copy of the token, in the C locale: the
 // reference the fast path is tested against, and its fallback.
 double parse_double_reference(const char* begin, const char* end);
+
+// What the fast path of parse_value_at may use, found once per read: the
+// x87 unit rounds a long double operation to 64 bits unless something in
+// the process changed its precision.
+struct value_mode {
+    bool extended = false;
+};
+value_mode current_value_mode();
+
+// The value of the token that starts at p, a byte that is neither blank
+// nor tab, in a line's text [p, end); returns the token's end (the first
+// blank, tab or end of the text). The double is that of parse_double on the
+// token. Plain decimal text of up to 19 significant digits is read in place,
+// eight digits at a time; the rest goes to parse_double.
+const char* parse_value_at(const value_mode& mode, const char* p, const char* end,
+                           double& out);
+
+// Converts the next n values of a line's text from p (its start, or just
+// behind a value) into out[0], out[stride], ... as parse_value_at does, and
+// leaves p just behind the last. The values are found 64 bytes at a time,
+// so that each conversion is independent of the one before. False when the
+// text ends first; out then holds the values that were found.
+bool read_values(const value_mode& mode, const char*& p, const char* end, int64_t n,
+                 double* out, size_t stride);
 
 }  // namespace text_file

@@ -54,25 +54,31 @@ int64_t wanted(double v) {
 // Row k of the result from the text of its line. A repeated column index
 // takes the value again.
 void readRow(const text_file::line_view& line, double* out, int32_t nR, int32_t nC, int32_t k,
-             const double* cols) {
+             const double* cols, const text_file::value_mode& mode) {
     const char* p = line.begin;
     int64_t taken = 0;  // value number of the last value read
     int64_t previous = 0;
-    for (int32_t m = 0; m < nC; ++m) {
+    for (int32_t m = 0; m < nC;) {
         int64_t c = wanted(cols[m]);
         size_t at = static_cast<size_t>(k) + static_cast<size_t>(nR) * static_cast<size_t>(m);
         if (m > 0 && c == previous) {
             out[at] = out[at - static_cast<size_t>(nR)];
+            ++m;
             continue;
         }
         if (c <= taken) fail("columnIndexOutOfRange", kColumnRange);
         int64_t skip = c - taken - 1;
-        p = text_file::skip_values(p, line.end, skip);
-        text_file::token t;
-        if (skip > 0 || !text_file::next_token(p, line.end, t))
+        if (skip > 0) {
+            p = text_file::skip_values(p, line.end, skip);
+            if (skip > 0) fail("columnIndexOutOfRange", kColumnRange);
+        }
+        // Consecutive columns are read in one go.
+        int32_t run = 1;
+        while (m + run < nC && wanted(cols[m + run]) == c + run) ++run;
+        if (!text_file::read_values(mode, p, line.end, run, out + at, static_cast<size_t>(nR)))
             fail("columnIndexOutOfRange", kColumnRange);
-        out[at] = text_file::parse_double(t.begin, t.end);
-        taken = previous = c;
+        taken = previous = c + run - 1;
+        m += run;
     }
 }
 
@@ -80,6 +86,7 @@ void readLines(text_file::line_reader& reader, double* out, int32_t nR, int32_t 
                const double* rows, const double* cols) {
     int64_t line_number = 0;
     int32_t k = 0;
+    const text_file::value_mode mode = text_file::current_value_mode();
     while (k < nR) {
         int64_t want = wanted(rows[k]);
         if (want <= line_number) {
@@ -93,7 +100,7 @@ void readLines(text_file::line_reader& reader, double* out, int32_t nR, int32_t 
         text_file::line_view line;
         if (!text_file::readline(reader, line)) fail("rowIndexOutOfRange", kRowRange);
         ++line_number;
-        readRow(line, out, nR, nC, k, cols);
+        readRow(line, out, nR, nC, k, cols, mode);
         // A repeated row index takes the same line again.
         for (++k; k < nR && wanted(rows[k]) == line_number; ++k)
             for (int32_t m = 0; m < nC; ++m) {

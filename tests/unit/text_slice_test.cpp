@@ -3,7 +3,9 @@
 // printf -> text_slice round trip on random data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -317,6 +319,128 @@ TEST(TextSlice, RoundTripThroughTextDump) {
             double want = std::strtod(buf, nullptr);
             ASSERT_EQ(std::memcmp(&got[t], &want, sizeof want), 0) << format << " " << buf;
         }
+    }
+}
+
+
+// Random files against a plain reading written here: lines split at '\n'
+// (the last may have none), each cut at its first NUL, split at blanks and
+// tabs, each token converted by strtod. Numbers in the printed forms and odd
+// tokens, runs of separators across 64-byte blocks, CR line ends, empty
+// lines; index lists with runs, gaps and repeats, some beyond a line or
+// the file. Values must match to the bit, and errors come at the same row.
+TEST(TextSlice, RandomFilesAgainstPlainReading) {
+    text_fixture::TempDir dir;
+    std::mt19937_64 rng(2718);
+    const char* odd[] = {"abc", "1\r", "\r2", "inf", "-nan", "0x1p3", ".", "-", "1e", "1e+5x",
+                         "#", "+.5", "00012", "-0", "1,5", "12345678901234567890123"};
+    const char* formats[] = {"%.17g", "%.6g", "%d", "%.3f", "%g"};
+    auto token = [&]() -> std::string {
+        char buf[64];
+        if (rng() % 8 == 0) return odd[rng() % (sizeof odd / sizeof *odd)];
+        const char* f = formats[rng() % (sizeof formats / sizeof *formats)];
+        double v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 80) - 70);
+        if (rng() % 2) v = -v;
+        if (f[1] == 'd')
+            std::snprintf(buf, sizeof buf, f, static_cast<int>(rng() % 2001) - 1000);
+        else
+            std::snprintf(buf, sizeof buf, f, v);
+        return buf;
+    };
+    auto separators = [&]() {
+        size_t n = rng() % 5 == 0 ? 1 + rng() % 70 : 1;
+        std::string s;
+        for (size_t k = 0; k < n; ++k) s += rng() % 4 ? ' ' : '\t';
+        return s;
+    };
+    // Non-decreasing indices within 1 .. upto, with runs, gaps and repeats;
+    // now and then one beyond.
+    auto indices = [&](size_t upto) {
+        std::vector<double> v;
+        size_t n = 1 + rng() % 12;
+        double at = 1 + static_cast<double>(rng() % 3);
+        for (size_t k = 0; k < n && at <= static_cast<double>(upto); ++k) {
+            v.push_back(at);
+            int step = static_cast<int>(rng() % 6);
+            at += step == 0 ? 0 : step < 4 ? 1 : 1 + static_cast<double>(rng() % (upto / 4 + 1));
+        }
+        if (v.empty() || rng() % 8 == 0) v.push_back(static_cast<double>(upto + 1 + rng() % 3));
+        return v;
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        size_t lines = rng() % 12;
+        std::string content;
+        for (size_t i = 0; i < lines; ++i) {
+            std::string line;
+            if (rng() % 10 == 0) {
+                line = rng() % 2 ? "" : " \t ";
+            } else {
+                if (rng() % 4 == 0) line += separators();
+                size_t values = rng() % 4 == 0 ? 100 + rng() % 300 : 1 + rng() % 12;
+                for (size_t k = 0; k < values; ++k) line += (k ? separators() : "") + token();
+                if (rng() % 4 == 0) line += separators();
+                if (rng() % 12 == 0) line.insert(rng() % (line.size() + 1), 1, '\0');
+            }
+            content += line;
+            if (i + 1 < lines || rng() % 3) content += rng() % 6 == 0 ? "\r\n" : "\n";
+        }
+        std::string f = dir.write("random.txt", content);
+
+        // The plain reading.
+        std::vector<std::vector<std::string>> table;
+        for (size_t at = 0; at < content.size();) {
+            size_t nl = content.find('\n', at);
+            size_t stop = nl == std::string::npos ? content.size() : nl;
+            std::string text = content.substr(at, stop - at);
+            text = text.substr(0, text.find('\0'));
+            std::vector<std::string> tokens;
+            size_t q = 0;
+            while (q < text.size()) {
+                while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+                size_t b = q;
+                while (q < text.size() && text[q] != ' ' && text[q] != '\t') ++q;
+                if (q > b) tokens.push_back(text.substr(b, q - b));
+            }
+            table.push_back(tokens);
+            at = stop + 1;
+        }
+        std::vector<double> rows = indices(table.size());
+        size_t narrowest = SIZE_MAX;
+        for (double r : rows)
+            if (r <= static_cast<double>(table.size()))
+                narrowest = std::min(narrowest, table[static_cast<size_t>(r) - 1].size());
+        std::vector<double> cols = indices(narrowest == SIZE_MAX ? 3 : narrowest);
+        const size_t nR = rows.size(), nC = cols.size();
+        std::string want_error;
+        std::vector<double> want(nR * nC);
+        for (size_t k = 0; k < nR && want_error.empty(); ++k) {
+            size_t r = static_cast<size_t>(rows[k]);
+            if (r > table.size()) {
+                want_error = "row index out of range\n";
+                break;
+            }
+            for (size_t m = 0; m < nC; ++m) {
+                size_t c = static_cast<size_t>(cols[m]);
+                if (c > table[r - 1].size()) {
+                    want_error = "column index out of range\n";
+                    break;
+                }
+                want[k + nR * m] = std::strtod(table[r - 1][c - 1].c_str(), nullptr);
+            }
+        }
+        Outcome o = slice(f, rows, cols);
+        EXPECT_TRUE(o.clean()) << "trial " << trial;
+        if (!want_error.empty()) {
+            EXPECT_TRUE(o.failed) << "trial " << trial;
+            EXPECT_EQ(o.message, want_error) << "trial " << trial;
+            continue;
+        }
+        ASSERT_FALSE(o.failed) << "trial " << trial << ": " << o.message;
+        std::vector<double> got = doubles(o[0]);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t t = 0; t < want.size(); ++t)
+            ASSERT_EQ(std::memcmp(&got[t], &want[t], sizeof want[t]), 0)
+                << "trial " << trial << " element " << t << ": " << got[t] << " want " << want[t];
     }
 }
 
