@@ -45,6 +45,7 @@
 %!                    "complex([])", "sparse([])", "{}", "struct([])", "''", "[]", ...
 %!                    "zeros(0,3)", "ones(3,0)"};
 %!  groups.numbers = {"NaN", "Inf", "-Inf", "0.5", "-1", "2^31", "1e300"};
+%!  groups.outsized = {"zeros(2^31,0)", "zeros(0,2^31)"};
 %!  labels = {};
 %!  for k = 1:numel (names)
 %!    if (names{k}(1) == "@")
@@ -56,7 +57,7 @@
 %!endfunction
 
 %!function all = every_label ()
-%!  all = expand ({"@classes", "@empties", "zeros(2,2,2)", "@numbers"});
+%!  all = expand ({"@classes", "@empties", "zeros(2,2,2)", "@numbers", "@outsized"});
 %!endfunction
 
 %!function v = value_of (label, base_value, folder)
@@ -85,6 +86,8 @@
 %!    case "zeros(0,3)",  v = zeros (0, 3);
 %!    case "ones(3,0)",   v = ones (3, 0);
 %!    case "zeros(2,2,2)", v = zeros (2, 2, 2);
+%!    case "zeros(2^31,0)", v = zeros (2^31, 0);
+%!    case "zeros(0,2^31)", v = zeros (0, 2^31);
 %!    case "x0",          v = base_value([]);
 %!    case "x2",          v = [base_value, base_value];
 %!    case "2^31",        v = 2^31;

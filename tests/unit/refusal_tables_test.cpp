@@ -53,6 +53,7 @@ const std::map<std::string, std::vector<std::string>>& groups() {
          {"int32([])", "single([])", "logical([])", "uint8([])", "complex([])", "sparse([])", "{}",
           "struct([])", "''", "[]", "zeros(0,3)", "ones(3,0)"}},
         {"@numbers", {"NaN", "Inf", "-Inf", "0.5", "-1", "2^31", "1e300"}},
+        {"@outsized", {"zeros(2^31,0)", "zeros(0,2^31)"}},
     };
     return g;
 }
@@ -71,7 +72,7 @@ std::vector<std::string> expand(const std::vector<std::string>& names) {
 }
 
 std::vector<std::string> every_label() {
-    return expand({"@classes", "@empties", "zeros(2,2,2)", "@numbers"});
+    return expand({"@classes", "@empties", "zeros(2,2,2)", "@numbers", "@outsized"});
 }
 
 std::string tables_folder() {
@@ -190,6 +191,8 @@ Array value_of(const std::string& label, const Input* base, const std::string& f
     if (label == "zeros(0,3)") return real(0, 3);
     if (label == "ones(3,0)") return real(3, 0);
     if (label == "zeros(2,2,2)") return real_nd({2, 2, 2});
+    if (label == "zeros(2^31,0)") return real(mwSize{1} << 31, 0);
+    if (label == "zeros(0,2^31)") return real(0, mwSize{1} << 31);
     if ((label == "x0" || label == "x2") && base && base->is_struct)
         return make_struct(base->fields, label == "x0" ? 0 : 1, label == "x0" ? 0 : 2);
     if (label == "2^31") return scalar(2147483648.0);
