@@ -216,24 +216,23 @@ ALWAYS_INLINE bool fast_decimal(const value_mode& mode, const char* p, const cha
     uint64_t m = 0;
     int held = 0, e = 0;
     if (whole < 8) {
-        // "0x" after the sign starts a hexadecimal number.
-        if ((s[1] | 0x20) == 'x' && whole == 1 && *s == '0') return false;
+        // "0x" or "0X" after the sign starts a hexadecimal number.
+        if ((w & 0xDFFF) == 0x5830) return false;
         // The first eight digits with the point taken out: the integer
         // digits, then the bytes behind the point.
-        const bool point = s[whole] == '.';
+        const bool point = ((w >> (8 * whole)) & 0xFF) == '.';
         const uint64_t low = (uint64_t{1} << (8 * whole)) - 1;
         const uint64_t after = point ? ~low : 0;
         const uint64_t joined = (w & ~after) | (load8(s + 1) & after);
         const int n = digit_run(joined);
         if (n == 0) return false;  // no digit at all
         m = digits_value(joined, n);
-        // Zeros in front (of a number below one) are not significant.
-        const int zeros = zero_run(joined);
-        held = n - (zeros < n ? zeros : n);
         s += n + point;
         e = whole - n;
         if (n == 8 && point) {
-            // More digits behind the point.
+            // More digits behind the point. Zeros in front (of a number
+            // below one) are not significant.
+            held = 8 - zero_run(joined);
             const char* f = s;
             if (!take_digits(s, limit, m, held)) return false;
             e -= static_cast<int>(s - f);

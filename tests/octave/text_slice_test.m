@@ -138,6 +138,41 @@
 %!   delete (f);
 %! end_unwind_protect
 
+## The number forms of text matrix files, and hard ones (ties between two
+## doubles, 17 to 19 digits, zeros in front, powers past 10^22), against
+## Octave's own str2double to the bit, sign of zero included.
+%!test
+%! fixed = {"-0", "0", "0.5", ".5", "-.5", "5.", "1.e5", "3", "-698.981", "-1.5e-07", ...
+%!          "1e+300", "1e22", "1e23", "1e-23", "9007199254740993", "9007199254740995", ...
+%!          "1152921504606847104", "4503599627370497.5", "0.12345678901234566", ...
+%!          "-0.00062275546789169317", "123456789012345678", "1234567890123456789", ...
+%!          "00012.5", "2.2250738585072014e-308", "1.7976931348623157e308"};
+%! rand ("seed", 5); randn ("seed", 5);
+%! v = randn (1, 600) .* 10 .^ randi ([-12 12], 1, 600);
+%! formats = {"%.6g", "%.17g", "%.15g", "%.3e", "%d", "%.19g"};
+%! printed = cell (1, numel (v));
+%! for k = 1:numel (v)
+%!   fmt = formats{mod (k, numel (formats)) + 1};
+%!   if (strcmp (fmt, "%d"))
+%!     printed{k} = sprintf (fmt, round (v(k)));
+%!   else
+%!     printed{k} = sprintf (fmt, v(k));
+%!   endif
+%! endfor
+%! tokens = [fixed, printed];
+%! n = numel (tokens);
+%! f = write_file ([strjoin(tokens, " ") "\n" strjoin(tokens(end:-1:1), "\t \t") "\n"]);
+%! unwind_protect
+%!   want = str2double (tokens);
+%!   got = text_slice (f, [1 2], 1:n);
+%!   assert (typecast (got(1, :), "uint64"), typecast (want, "uint64"));
+%!   assert (typecast (got(2, :), "uint64"), typecast (want(end:-1:1), "uint64"));
+%!   c = [1 2 3 7 8 9 10 40 41 n];
+%!   assert (typecast (text_slice (f, 1, c), "uint64"), typecast (want(c), "uint64"));
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
 %!test
 %! delete (six);
 %! delete (fm);
