@@ -20,8 +20,10 @@
 
 #if defined(__GNUC__)
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+#define NOINLINE __attribute__((noinline))
 #else
 #define ALWAYS_INLINE inline
+#define NOINLINE
 #endif
 
 // A long double of 64 significand bits, held in the first eight bytes.
@@ -140,9 +142,9 @@ ALWAYS_INLINE int zero_run(uint64_t c) {
 ALWAYS_INLINE uint64_t digits_value(uint64_t c, int n) {
     const int half = 32 - 4 * n;
     c = ((c << half) << half) & 0x0F0F0F0F0F0F0F0FULL;
-    c = (c * 10 + (c >> 8)) & 0x00FF00FF00FF00FFULL;
-    c = (c * 100 + (c >> 16)) & 0x0000FFFF0000FFFFULL;
-    return (c * 10000 + (c >> 32)) & 0xFFFFFFFFULL;
+    c = (c * (10 * 256 + 1)) >> 8;
+    c = ((c & 0x00FF00FF00FF00FFULL) * (100 * 65536 + 1)) >> 16;
+    return ((c & 0x0000FFFF0000FFFFULL) * (10000 * 4294967296ULL + 1)) >> 32;
 }
 
 // 10^max(e, 0) and 10^max(-e, 0) for e = -22 .. 22, all exact doubles.
@@ -315,20 +317,28 @@ value_mode current_value_mode() {
 
 namespace {
 
-// The double of the value that starts at p, whose text ends at or before
-// end; the number's end is not needed.
-ALWAYS_INLINE double value_at(const value_mode& mode, const char* p, const char* end) {
+// The value that starts at p where fast_decimal cannot read it in place:
+// near the end of the text, from a copy padded with blanks, or else as
+// parse_double reads it. Kept out of line, away from the registers of the
+// loop that reads values.
+NOINLINE double value_at_slowly(const value_mode& mode, const char* p, const char* end) {
     double v;
-    if (static_cast<size_t>(end - p) >= kWindow) {
-        if (fast_decimal(mode, p, end, v)) return v;
-    } else {
+    const size_t n = static_cast<size_t>(end - p);
+    if (n < kWindow) {
         char copy[kWindow];
-        const size_t n = static_cast<size_t>(end - p);
         std::memcpy(copy, p, n);
         std::memset(copy + n, ' ', kWindow - n);
         if (fast_decimal(mode, copy, copy + kWindow, v)) return v;
     }
     return parse_double(p, token_end(p, end));
+}
+
+// The double of the value that starts at p, whose text ends at or before
+// end; the number's end is not needed.
+ALWAYS_INLINE double value_at(const value_mode& mode, const char* p, const char* end) {
+    double v;
+    if (static_cast<size_t>(end - p) >= kWindow && fast_decimal(mode, p, end, v)) return v;
+    return value_at_slowly(mode, p, end);
 }
 
 }  // namespace
@@ -342,24 +352,25 @@ const char* parse_value_at(const value_mode& mode, const char* p, const char* en
 bool read_values(const value_mode& mode, const char*& p, const char* end, int64_t n,
                  double* out, size_t stride) {
     if (n <= 0) return true;
+    const char* block = p;
     uint64_t prev = 0;  // the byte before the block is part of a value
-    const char* last = nullptr;
-    while (p < end) {
-        const uint64_t v = value_mask(p, end);
+    while (block < end) {
+        const uint64_t v = value_mask(block, end);
         uint64_t starts = v & ~((v << 1) | prev);
         while (starts != 0) {
-            last = p + __builtin_ctzll(starts);
+            const char* at = block + __builtin_ctzll(starts);
             starts &= starts - 1;
-            *out = value_at(mode, last, end);
+            *out = value_at(mode, at, end);
             out += stride;
             if (--n == 0) {
-                p = token_end(last, end);
+                p = token_end(at, end);
                 return true;
             }
         }
         prev = v >> 63;
-        p = end - p > 64 ? p + 64 : end;
+        block = end - block > 64 ? block + 64 : end;
     }
+    p = end;
     return false;
 }
 

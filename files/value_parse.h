@@ -43,7 +43,7 @@ const char* parse_value_at(const value_mode& mode, const char* p, const char* en
 // behind a value) into out[0], out[stride], ... as parse_value_at does, and
 // leaves p just behind the last. The values are found 64 bytes at a time,
 // so that each conversion is independent of the one before. False when the
-// text ends first; out then holds the values that were found.
+// text ends first (out then holds the values that were found, p the end).
 bool read_values(const value_mode& mode, const char*& p, const char* end, int64_t n,
                  double* out, size_t stride);
 
