@@ -10,27 +10,13 @@
 #include <random>
 #include <vector>
 
+#include "bench/best_seconds.h"
 #include "core/log_domain.h"
 #include "hmm/forward_backward.h"
 #include "hmm/viterbi.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-template <class F>
-double best_seconds(F&& f, double min_total = 0.4) {
-    double best = 1e300, total = 0;
-    for (int rep = 0; rep < 3 || total < min_total; ++rep) {
-        auto t0 = clock_type::now();
-        f();
-        double s = std::chrono::duration<double>(clock_type::now() - t0).count();
-        best = std::min(best, s);
-        total += s;
-        if (rep >= 50) break;
-    }
-    return best;
-}
 
 // The chain of the Octave benchmarks: a random transition matrix P as one
 // event kind of probability e^-1 with weights -log P, random emissions.

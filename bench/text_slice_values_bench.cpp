@@ -16,25 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/best_seconds.h"
 #include "files/value_parse.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-template <class F>
-double best_seconds(F&& f, double min_total = 0.5) {
-    double best = 1e300, total = 0;
-    for (int rep = 0; rep < 3 || total < min_total; ++rep) {
-        auto t0 = clock_type::now();
-        f();
-        double s = std::chrono::duration<double>(clock_type::now() - t0).count();
-        best = std::min(best, s);
-        total += s;
-        if (rep >= 50) break;
-    }
-    return best;
-}
 
 // One line of `values` numbers in the given format, of the sizes the Octave
 // benchmark writes (randn times 10^k, k in -4 .. 4).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_files.h"
 #include "files/number_format.h"
 #include "files/text_matrix_writer.h"
 #include "files/value_printer.h"
@@ -222,21 +223,8 @@ TEST(NumberFormat, FastPathOnManyRandomValues) {
     }
 }
 
-std::string temp_path(const char* name) {
-    const char* dir = std::getenv("SNP_TEST_TMP");
-    return std::string(dir ? dir : "/tmp") + "/number_format_test_" + name;
-}
+std::string temp_path(const char* name) { return temp_path("number_format_test_", name); }
 
-std::string read_all(const std::string& path) {
-    std::string s;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        std::fclose(f);
-    }
-    return s;
-}
 
 // Rows of a column-major matrix, across several block flushes: rows copied
 // out in tiles (a partial last tile too), and rows too long for a tile.

@@ -11,27 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_files.h"
 #include "tests/unit/module_entries.h"
 
 namespace {
 
 using namespace stand_in;
 
-std::string temp_path(const std::string& name) {
-    const char* dir = std::getenv("SNP_TEST_TMP");
-    return std::string(dir ? dir : "/tmp") + "/text_dump_test_" + name;
-}
+std::string temp_path(const std::string& name) { return temp_path("text_dump_test_", name); }
 
-std::string read_all(const std::string& path) {
-    std::string s;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        std::fclose(f);
-    }
-    return s;
-}
 
 void write_all(const std::string& path, const std::string& s) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
