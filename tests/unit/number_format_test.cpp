@@ -223,7 +223,7 @@ TEST(NumberFormat, FastPathOnManyRandomValues) {
     }
 }
 
-std::string temp_path(const char* name) { return temp_path("number_format_test_", name); }
+std::string temp_path(const char* name) { return ::temp_path("number_format_test_", name); }
 
 
 // Rows of a column-major matrix, across several block flushes: rows copied

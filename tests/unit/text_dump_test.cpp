@@ -18,7 +18,7 @@ namespace {
 
 using namespace stand_in;
 
-std::string temp_path(const std::string& name) { return temp_path("text_dump_test_", name); }
+std::string temp_path(const std::string& name) { return ::temp_path("text_dump_test_", name); }
 
 
 void write_all(const std::string& path, const std::string& s) {
