@@ -25,6 +25,7 @@ set(SNP_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
 foreach(m ${SNP_PRESENT_MODULES})
   add_library(octave_${m} MODULE ${CMAKE_SOURCE_DIR}/modules/${m}.cpp)
   target_include_directories(octave_${m} PRIVATE ${CMAKE_SOURCE_DIR} ${OCTAVE_INCLUDE_DIRS})
+  target_compile_definitions(octave_${m} PRIVATE SNP_HOST_OCTAVE)
   target_link_libraries(octave_${m} PRIVATE ${SNP_KERNELS})
   target_link_options(octave_${m} PRIVATE -Wl,-Bsymbolic
                       -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/mex_exports.map)

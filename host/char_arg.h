@@ -7,7 +7,7 @@
 
 #include "host/mex_api.h"
 
-namespace host {
+namespace snp::host {
 
 struct char_release {
     void operator()(char* s) const { mxFree(s); }
@@ -28,4 +28,4 @@ inline bool cut_at_nul(const mxArray* a, const char* s) {
     return std::strlen(s) < mxGetM(a) * mxGetN(a);
 }
 
-}  // namespace host
+}  // namespace snp::host

@@ -1,6 +1,6 @@
 // The single error path of every module. The body runs inside a try block;
-// a Fault (or bad_alloc) is copied into local buffers, the body's objects are
-// destroyed by the unwinding, and only then is the host's error function
+// a failure (or bad_alloc) is copied into local buffers, the body's objects
+// are destroyed by the unwinding, and only then is the host's error function
 // called, outside every try block: the host may unwind by longjmp, and
 // Octave's own errors are C++ exceptions that must pass through untouched.
 #pragma once
@@ -9,27 +9,41 @@
 #include <cstring>
 #include <new>
 
+#include "core/failure.h"
+#include "host/interrupt_probe.h"
 #include "host/mex_api.h"
 
-namespace host {
+namespace snp::host {
 
-template <class Body>
-void run_entry(const char* module, Body&& body) {
+template <std::size_t N, class Body>
+void run_entry(const char* module, const failure_text (&table)[N], Body&& body) {
     char id[96] = {0};
     char text[256] = {0};
     bool failed = false;
+    const failure_text* row = nullptr;
     try {
+        interrupt_scope watch;
         body();
-    } catch (const Fault& f) {
+    } catch (const failure_error& f) {
+        row = find_failure(table, f.code);
+        failed = true;
+    } catch (const Fault& f) {  // the older form, until every area speaks codes
         std::snprintf(id, sizeof id, "%s:%s", module, f.reason);
         std::snprintf(text, sizeof text, "%s", f.message);
         failed = true;
     } catch (const std::bad_alloc&) {
-        std::snprintf(id, sizeof id, "%s:outOfMemory", module);
-        std::snprintf(text, sizeof text, "%s", "Out of memory");
+        row = find_failure(table, failure::out_of_memory);
         failed = true;
     }
     if (!failed) return;
+    if (failed && row) {
+        std::snprintf(id, sizeof id, "%s:%s", module, row->reason);
+        std::snprintf(text, sizeof text, "%s", row->message);
+    } else if (!id[0]) {
+        // A code the module's table lacks is a bug of ours; still end cleanly.
+        std::snprintf(id, sizeof id, "%s:internal", module);
+        std::snprintf(text, sizeof text, "%s", "internal error");
+    }
     // The message goes in as data. A trailing newline is kept in the format
     // so that each host treats it as it treats a literal message.
     size_t len = std::strlen(text);
@@ -41,4 +55,11 @@ void run_entry(const char* module, Body&& body) {
     }
 }
 
-}  // namespace host
+// Transitional: modules not yet on a table.
+template <class Body>
+void run_entry(const char* module, Body&& body) {
+    static constexpr failure_text kNone[] = {{failure::out_of_memory, "outOfMemory", "Out of memory"}};
+    run_entry(module, kNone, static_cast<Body&&>(body));
+}
+
+}  // namespace snp::host

@@ -16,7 +16,35 @@
 
 #define MEX_EXPORT __attribute__((visibility("default")))
 
-namespace host {
+namespace snp::host {
+
+// Octave keeps ranges, diagonal and permutation matrices lazily, and leaks
+// a little on every call that asks such an input for its extents before
+// its data; asked for the data first, it does not. Every extent of an input
+// is read through the functions below, which ask for the data first.
+inline void settle(const mxArray* a) {
+    if (mxIsNumeric(a) || mxIsLogical(a)) (void)mxGetData(a);
+}
+
+inline size_t rows_of(const mxArray* a) {
+    settle(a);
+    return mxGetM(a);
+}
+
+inline size_t cols_of(const mxArray* a) {
+    settle(a);
+    return mxGetN(a);
+}
+
+inline size_t count_of(const mxArray* a) {
+    settle(a);
+    return mxGetNumberOfElements(a);
+}
+
+inline bool is_empty(const mxArray* a) {
+    settle(a);
+    return mxIsEmpty(a);
+}
 
 // A real, full, double array: the only kind whose elements mxGetPr gives as
 // doubles in every host.
@@ -31,13 +59,13 @@ inline bool fits_int32(mwSize v) {
 
 // Rows and trailing-extent product as 32-bit counts, or the fault given.
 inline int32_t rows32(const mxArray* a, const char* reason, const char* message) {
-    mwSize m = mxGetM(a);
+    mwSize m = rows_of(a);
     if (!fits_int32(m)) fail(reason, message);
     return static_cast<int32_t>(m);
 }
 
 inline int32_t cols32(const mxArray* a, const char* reason, const char* message) {
-    mwSize n = mxGetN(a);
+    mwSize n = cols_of(a);
     if (!fits_int32(n)) fail(reason, message);
     return static_cast<int32_t>(n);
 }
@@ -49,4 +77,6 @@ inline const double* real_doubles(const mxArray* a, const char* reason, const ch
     return mxGetPr(a);
 }
 
-}  // namespace host
+}  // namespace snp::host
+
+namespace host = snp::host;

@@ -52,7 +52,7 @@ function build_modules (out_dir)
     fprintf ('build_modules: %s\n', name);
     if is_octave
       old = getenv ('CXXFLAGS');
-      setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' ' flags]);
+      setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' ' flags ' -DSNP_HOST_OCTAVE']);
       cleanup = onCleanup (@() setenv ('CXXFLAGS', old));
       mex (['-I' root], ['-Wl,--version-script=' fullfile(root, 'cmake', 'mex_exports.map')], ...
            '-o', fullfile (out_dir, [name '.mex']), sources{:});

@@ -100,4 +100,8 @@ void fail_host_allocation_after(long count);
 // call, such as a file that changes between the two passes of a reader.
 void at_host_allocation(long count, std::function<void()> action);
 
+// Arms a pending interrupt that the module sees from its polls-th look on
+// (0: at once); negative disarms. Disarmed after each call.
+void interrupt_after(long long polls);
+
 }  // namespace stand_in

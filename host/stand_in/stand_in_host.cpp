@@ -411,12 +411,21 @@ namespace {
 Outcome call_once(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs);
 }
 
+long long g_interrupt_polls = -1;  // looks left before an interrupt shows; <0: none
+
+void interrupt_after(long long polls) { g_interrupt_polls = polls; }
+
 Outcome call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+    const long long armed = g_interrupt_polls;
     Outcome o = call_once(entry, nlhs, inputs);
     // The heap count is process-wide: another thread (a fuzzer's monitor)
     // or a one-time runtime allocation can land in the window. A module's
     // own leak repeats, so a failed call that seems to leak is measured again.
-    if (o.failed && o.heap_leaked != 0) o = call_once(entry, nlhs, inputs);
+    if (o.failed && o.heap_leaked != 0) {
+        g_interrupt_polls = armed;
+        o = call_once(entry, nlhs, inputs);
+    }
+    g_interrupt_polls = -1;
     return o;
 }
 
@@ -602,3 +611,11 @@ void at_host_allocation(long count, std::function<void()> action) {
 }
 
 }  // namespace stand_in
+
+extern "C" bool stand_in_interrupt_pending(void) {
+    long long& left = stand_in::g_interrupt_polls;
+    if (left < 0) return false;
+    if (left == 0) return true;
+    --left;
+    return false;
+}

@@ -86,4 +86,8 @@ void mxFree(void* p);
 [[noreturn]] void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...);
 int mexPrintf(const char* fmt, ...);
 
+// Not a MEX call: the stand-in's way of showing a pending interrupt, which
+// tests arm with stand_in::interrupt_after.
+bool stand_in_interrupt_pending(void);
+
 }  // extern "C"
