@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace snp {
+
 namespace {
 
 heap_array<double> doubles(int32_t count) {
@@ -51,3 +53,5 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
         }
     }
 }
+
+}  // namespace snp

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/interrupt.h"
+
+namespace snp {
+
 namespace {
 
 // Softplus values of every column a candidate reads, for one SNP.
@@ -33,8 +37,12 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     double* lq = t.lq.data();
     double* lnq = t.lnq.data();
 
+    // Work of one SNP: its candidate terms and its pair terms.
+    const int64_t per_snp = int64_t{nCols} * (dims->nDim + 1) + int64_t{nP} * nM + 1;
+    interrupt_pacer pacer;
     double total = 0.0;
     for (int32_t i = 0; i < dims->nSnp; ++i) {
+        pacer.add(per_snp);
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
             if (unbacked) {
@@ -70,3 +78,5 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     }
     return total;
 }
+
+}  // namespace snp

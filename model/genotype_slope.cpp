@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/interrupt.h"
+
+namespace snp {
+
 void addGradient(mat2d* gradient, int32_t s, const mat2d* A, int32_t i, const model_dims* dims,
                  double x) {
     double* g = gradient->data + static_cast<ptrdiff_t>(s) * gradient->rows;
@@ -109,6 +113,11 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
 void genotypeSlope(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
                    mat2d* hessian) {
     checkGenotypes(in.genotype, dims->nSnp);
+    add_slope_terms(dims, in, gradient, hessian);
+}
+
+void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
+                     mat2d* hessian) {
     const int32_t nP = std::max(dims->nPaternal, 0);
     const int32_t nM = std::max(dims->nMaternal, 0);
     const int32_t mat0 = dims->isSame != 0 ? 0 : nP;
@@ -129,3 +138,5 @@ void genotypeSlope(const model_dims* dims, const genotype_inputs& in, mat2d* gra
         }
     }
 }
+
+}  // namespace snp
