@@ -1,6 +1,7 @@
 #include "hmm/forward_backward.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "core/flat_array.h"
@@ -17,8 +18,8 @@ namespace {
 template <int B>
 void forward_block(const double* scores, const double* prev, int32_t n, int32_t b,
                    const double* emission_logs, double* next) {
-    double acc[B];
-    const double* col[B];
+    double acc[std::size_t{B}];
+    const double* col[std::size_t{B}];
     for (int j = 0; j < B; ++j) {
         acc[j] = kLogSumStart;
         col[j] = scores + (b + j) * n;
@@ -33,7 +34,7 @@ void forward_block(const double* scores, const double* prev, int32_t n, int32_t 
 template <int B>
 void backward_block(const double* scores, const double* emission_logs, const double* after,
                     int32_t n, int32_t a, double* here) {
-    double acc[B];
+    double acc[std::size_t{B}];
     for (int j = 0; j < B; ++j) acc[j] = kLogSumStart;
     for (int32_t b = 0; b < n; ++b) {
         const double e = emission_logs[b], y = after[b];

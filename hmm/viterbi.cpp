@@ -1,6 +1,7 @@
 #include "hmm/viterbi.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "core/flat_array.h"
@@ -18,9 +19,9 @@ namespace {
 template <int B>
 void viterbi_block(const double* scores, const double* prev, int32_t n, int32_t b,
                    const double* em, const hmm_args& h, double* next, int32_t* from) {
-    double best[B];
-    int32_t arg[B];
-    const double* col[B];
+    double best[std::size_t{B}];
+    int32_t arg[std::size_t{B}];
+    const double* col[std::size_t{B}];
     for (int j = 0; j < B; ++j) {
         best[j] = kLogSumStart;
         arg[j] = 0;

@@ -33,7 +33,8 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     // bits of them all.
     const bool unbacked = dims->nDim == 0 && (dims->nSnp == 0 || nP == 0 || nM == 0);
     const int32_t nScratch = unbacked ? 0 : nCols;
-    column_terms t{std::vector<double>(nScratch), std::vector<double>(nScratch)};
+    const auto scratch = static_cast<size_t>(nScratch);
+    column_terms t{std::vector<double>(scratch), std::vector<double>(scratch)};
     double* lq = t.lq.data();
     double* lnq = t.lnq.data();
 

@@ -17,9 +17,9 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, cons
         // host gives a second slot only when two outputs were asked for;
         // without it the Hessian is neither formed nor created.
         snp::genotype_slope(&c.dims, c.inputs(), [&](int32_t n) {
-            plhs[0] = mxCreateDoubleMatrix(n, 1, mxREAL);
+            plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(n), 1, mxREAL);
             if (nlhs < 2) return snp::slope_accumulators{mxGetPr(plhs[0]), nullptr};
-            plhs[1] = mxCreateDoubleMatrix(n, n, mxREAL);
+            plhs[1] = mxCreateDoubleMatrix(static_cast<mwSize>(n), static_cast<mwSize>(n), mxREAL);
             return snp::slope_accumulators{mxGetPr(plhs[0]), mxGetPr(plhs[1])};
         });
     });

@@ -13,7 +13,7 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, cons
         const snp::hmm_args h = snp::host::read_hmm_args(nlhs, nrhs, prhs, 2);
         // With no output requested every result would be thrown away.
         if (nlhs < 1) return;
-        plhs[0] = mxCreateDoubleMatrix(1, h.T, mxREAL);
+        plhs[0] = mxCreateDoubleMatrix(1, static_cast<mwSize>(h.T), mxREAL);
         double score = 0.0;
         snp::viterbi_decode(h, mxGetPr(plhs[0]), &score);
         if (nlhs >= 2) {

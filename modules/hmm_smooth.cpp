@@ -11,7 +11,7 @@
 namespace {
 
 double* create(mxArray*& slot, int32_t rows, int32_t cols) {
-    slot = mxCreateDoubleMatrix(rows, cols, mxREAL);
+    slot = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
     return mxGetPr(slot);
 }
 

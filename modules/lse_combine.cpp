@@ -39,7 +39,7 @@ void combine(mxArray* plhs[], const mxArray* x_in, const mxArray* y_in) {
     const extent y = extent_of(y_in);
     const bool is_scalar = y.m == 1 && y.n == 1;
     if (!is_scalar && (y.m != x.m || y.n != x.n)) snp::raise(failure::not_feasible);
-    plhs[0] = mxCreateDoubleMatrix(x.m, x.n, mxREAL);
+    plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(x.m), static_cast<mwSize>(x.n), mxREAL);
     double* out = mxGetPr(plhs[0]);
     if (is_scalar) snp::logsum_constant(mxGetPr(x_in), x.count, out, *mxGetPr(y_in));
     else snp::logsum_pairs(mxGetPr(x_in), mxGetPr(y_in), out, x.count);
