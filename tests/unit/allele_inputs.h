@@ -234,6 +234,27 @@ inline std::vector<refusal> refusals() {
         add("nDim * nPaternal wraps", std::move(a), kFeasible);
     }
 
+    // Negative candidate counts whose product is the number of weights,
+    // nDim 0 emptying X: refused whatever W holds.
+    {
+        struct Counts {
+            double nSnp, nP, nM, same, weights;
+        } counts[] = {{1, -1, -1, 0, 1}, {1, -2, -3, 0, 6}, {2, -2, -2, 1, 4}, {0, -1, -1, 0, 1}};
+        for (const Counts& c : counts) {
+            const auto snps = static_cast<mwSize>(c.nSnp);
+            const auto weights = static_cast<mwSize>(c.weights);
+            args a;
+            a.in.push_back(real(0, 0));
+            a.in.push_back(real(snps, 1, std::vector<double>(snps, 1)));
+            a.in.push_back(coef(real(snps, 0), real(snps, 1)));
+            a.in.push_back(real(weights, snps, std::vector<double>(weights * snps, 0.5)));
+            a.in.push_back(param(c.nSnp, 0, c.nP, c.nM, c.same));
+            add("counts " + std::to_string(int(c.nP)) + " x " + std::to_string(int(c.nM)) +
+                    " on " + std::to_string(int(c.weights)) + " weights",
+                std::move(a), kFeasible);
+        }
+    }
+
     // Precedence among the later faults: infeasible before any genotype.
     add("bad genotype and a bad shape", ok.with(1, column({0, 9, 2})).with(3, real(4, 2)),
         kFeasible);
