@@ -64,6 +64,17 @@ inline args of(const reference::problem& p) {
     return a;
 }
 
+// One SNP, one dimension, one candidate each side at 0: f = 1/2.
+inline args one_snp(double genotype, bool same) {
+    args a;
+    a.in.push_back(same ? stand_in::real(1, 1, {0}) : stand_in::real(1, 2, {0, 0}));
+    a.in.push_back(stand_in::scalar(genotype));
+    a.in.push_back(coef(stand_in::scalar(1), stand_in::scalar(0)));
+    a.in.push_back(stand_in::scalar(1));
+    a.in.push_back(param(1, 1, 1, 1, same ? 1 : 0));
+    return a;
+}
+
 // Small valid problem: 3 SNPs, nDim 2, two paternal and two maternal.
 inline reference::problem base() {
     std::mt19937_64 rng(5);
