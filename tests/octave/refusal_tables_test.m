@@ -120,7 +120,7 @@
 
 %!function v = arg_value (text, folder)
 %!  ## An argument of a call line: number or [matrix], uint8 [..], 'text',
-%!  ## file NAME, struct FIELD=NUMBER ...
+%!  ## file NAME, struct FIELD=VALUE ... (a number, or RxC for an empty matrix)
 %!  if (text(1) == "'")
 %!    v = text(2:end-1);
 %!  elseif (strncmp (text, "file ", 5))
@@ -128,7 +128,12 @@
 %!  elseif (strncmp (text, "struct ", 7))
 %!    v = struct ();
 %!    for t = regexp (text(8:end), '(\w+)=(\S+)', "tokens")
-%!      v.(t{1}{1}) = str2double (t{1}{2});
+%!      rc = regexp (t{1}{2}, '^(\d+)x(\d+)$', "tokens", "once");
+%!      if (isempty (rc))
+%!        v.(t{1}{1}) = str2double (t{1}{2});
+%!      else
+%!        v.(t{1}{1}) = zeros (str2double (rc{1}), str2double (rc{2}));
+%!      endif
 %!    endfor
 %!  elseif (strncmp (text, "uint8 ", 6))
 %!    v = uint8 (str2num (text(7:end)));

@@ -107,15 +107,15 @@ std::vector<Row> read_tables() {
 // be remade with another number of elements or one field changed).
 struct Input {
     Array value;
-    std::vector<std::pair<std::string, double>> fields;
+    std::vector<std::pair<std::string, module_calls::Field>> fields;
     bool is_struct = false;
 };
 
-Array make_struct(const std::vector<std::pair<std::string, double>>& fields, mwSize m, mwSize n,
+Array make_struct(const std::vector<std::pair<std::string, module_calls::Field>>& fields, mwSize m, mwSize n,
                   const std::string& changed = "", const mxArray* to = nullptr) {
     std::vector<std::pair<std::string, Array>> f;
     for (const auto& [name, v] : fields)
-        f.emplace_back(name, name == changed ? copy(to) : scalar(v));
+        f.emplace_back(name, name == changed ? copy(to) : module_calls::field_array(v));
     return structure(m, n, std::move(f));
 }
 
@@ -125,7 +125,7 @@ Input array(Array a) {
     return in;
 }
 
-Input fields(std::vector<std::pair<std::string, double>> f) {
+Input fields(std::vector<std::pair<std::string, module_calls::Field>> f) {
     Input in;
     in.fields = std::move(f);
     in.is_struct = true;
