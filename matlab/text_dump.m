@@ -1,10 +1,20 @@
-%TEXT_DUMP  Write a numeric matrix as a text matrix file with a number format.
+%TEXT_DUMP  Write a numeric matrix as a text matrix file, one C format.
+%
 %   TEXT_DUMP(M, FILE, FMT) writes the rows of the double matrix M to FILE,
 %   one line per row, every value printed with the C number format FMT and
 %   nothing in between but what FMT prints; every line ends in a newline.
 %   An N-d M is written as size(M,1) lines of numel(M)/size(M,1) values.
-%   The file is created, or emptied first; an empty M leaves an empty file.
+%   The file is created, or emptied first: an empty M (0 x 0, 0 x 3,
+%   3 x 0) leaves an existing FILE empty, with nothing of its old content.
 %   The bytes are those C's printf prints (NaN as nan or -nan, Inf as inf).
+%   FILE is a name as Octave's own file functions take it: a leading ~ or
+%   ~user expands to that home folder.
+%
+%   FILE may be a device or a FIFO. A FIFO that no program holds open for
+%   reading is refused at once ("cannot open file for writing"). A FIFO
+%   whose reader holds it open but never reads blocks the call once the
+%   pipe is full, as Octave's own fprintf to that FIFO would, until the
+%   reader reads or closes it.
 %
 %   FMT prints exactly one double: any literal text, %% for a percent
 %   sign, and one conversion %[flags][width][.precision][l]C with
@@ -39,7 +49,19 @@
 %         a regular file is removed then, with no part of M left in it
 %
 %   Example:
-%     text_dump([1 2; 3 4], 'm.txt', ' %d')     % lines " 1 2" and " 3 4"
-%     text_dump(rand(3), 'r.txt', '%.17g ')     % values that read back exactly
+%     f = [tempname() '.txt'];
+%     text_dump([1 2; 3 4], f, ' %d');          % whole numbers
+%     fprintf('%s', fileread(f))
+%     X = rand(3);
+%     text_dump(X, f, '%.17g ');                % 17 digits read back exactly
+%     disp(isequal(text_slice(f, 1:3, 1:3), X))
+%     text_dump([], f, '%g');                   % empties the file
+%     disp(numel(fileread(f)))
+%     delete(f);
+%   prints:
+%     1 2
+%     3 4
+%     1
+%     0
 %
 %   See also TEXT_SLICE, TEXT_TO_BITS, DLMWRITE.
