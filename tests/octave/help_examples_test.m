@@ -118,3 +118,36 @@
 %!   confirm_recursive_rmdir (false);
 %!   rmdir (base, "s");
 %! end_unwind_protect
+
+## The README's recipes are the help's, code and printed lines alike, so
+## running the help's blocks runs them.
+%!test
+%! readme = fileread (fullfile (help_dir (), "..", "README.md"));
+%! section = regexp (readme, '\n## Recipes\n(.*?)\n## ', "tokens", "once"){1};
+%! all_blocks = [];
+%! for name = modules ()
+%!   all_blocks = [all_blocks, help_blocks(fullfile (help_dir (), [name{1} ".m"]))];
+%! endfor
+%! lines = strsplit (section, "\n");
+%! found = 0;
+%! k = 1;
+%! while (k <= numel (lines))
+%!   if (! strncmp (lines{k}, "    ", 4))
+%!     k++;
+%!     continue;
+%!   endif
+%!   block = {};
+%!   while (k <= numel (lines) && strncmp (lines{k}, "    ", 4))
+%!     block{end+1} = lines{k}(5:end);
+%!     k++;
+%!   endwhile
+%!   cut = find (strcmp (block, "% prints:"));
+%!   assert (numel (cut) == 1, "README recipe without its printed lines:\n%s", strjoin (block, "\n"));
+%!   code = strjoin (block(1:cut-1), "\n");
+%!   printed = regexprep (block(cut+1:end), '^%\s+', "");
+%!   match = strcmp ({all_blocks.code}, code);
+%!   assert (any (match), "README recipe not in any help file:\n%s", code);
+%!   assert (printed, all_blocks(find (match, 1)).expected);
+%!   found++;
+%! endwhile
+%! assert (found, 4);
