@@ -19,7 +19,7 @@
 %   FMT prints exactly one double: any literal text, %% for a percent
 %   sign, and one conversion %[flags][width][.precision][l]C with
 %     flags      any of - + space # 0
-%     width      at most 999;  precision at most 999
+%     width      at most 16777216;  precision at most 16777216
 %     C          one of f F e E g G a A
 %   The exact format ' %d' is taken as ' %.0f' (whole numbers). Anything
 %   else is refused before the file is touched: integer, character and
@@ -40,12 +40,16 @@
 %     "format has no conversion ..."          text_dump:formatNoConversion
 %     "format has more than one conversion ..."
 %                                             text_dump:formatManyConversions
-%     "format width or precision is above 999"
+%     "format width or precision is above 16777216"
 %                                             text_dump:formatTooWide
 %     "format is longer than 255 characters"  text_dump:formatTooLong
 %     "cannot open file for writing"          text_dump:cannotOpen
 %         also a FIFO that no program is reading (never waited for)
-%     "cannot write file (disk full?)"        text_dump:writeFailed
+%     "cannot write file: the reader closed the pipe"
+%     "cannot write file: the disk is full"
+%     "cannot write file: the file is too large"
+%     "cannot write file: input/output error"
+%     "cannot write file (disk full?)"        text_dump:writeFailed (each)
 %         a regular file is removed then, with no part of M left in it
 %
 %   Example:

@@ -53,6 +53,8 @@
 %         a column index beyond the values of a chosen line, or below 1
 %     "line too long"                       text_slice:lineTooLong
 %         a line read of 2^30 bytes or more
+%     "line contains a NUL byte: not a text matrix file"
+%                                           text_slice:nulInLine
 %     "cannot read file"                    text_slice:readError
 %     "result has 2^31 or more elements"    text_slice:tooLarge
 %

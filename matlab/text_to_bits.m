@@ -48,6 +48,8 @@
 %         a line of 2^30 bytes or more
 %     "file changed while reading"          text_to_bits:fileChanged
 %         the second pass met another table than the first counted
+%     "line contains a NUL byte: not a text matrix file"
+%                                           text_to_bits:nulInLine
 %     "cannot read file"                    text_to_bits:readError
 %     "packed matrix has 2^31 or more bytes" text_to_bits:tooLarge
 %
