@@ -14,13 +14,17 @@ py::module_& numpy() {
     return *np;
 }
 
-// np.asarray, or null for what NumPy cannot make an array of (ragged lists).
-py::array to_array(py::handle obj) {
-    if (py::isinstance<py::array>(obj)) return py::reinterpret_borrow<py::array>(obj);
+// np.asarray; false for what NumPy cannot make an array of (ragged lists).
+bool to_array(py::handle obj, py::array* out) {
+    if (py::isinstance<py::array>(obj)) {
+        *out = py::reinterpret_borrow<py::array>(obj);
+        return true;
+    }
     try {
-        return numpy().attr("asarray")(obj);
+        *out = numpy().attr("asarray")(obj);
+        return true;
     } catch (const py::error_already_set&) {
-        return py::array();
+        return false;
     }
 }
 
@@ -81,8 +85,8 @@ bool column_major(const py::array& a) {
 template <class T>
 bool read_as(py::handle obj, py::array* keep, const T** data, int64_t* rows, int64_t* cols,
              bool (*accept)(const py::array&)) {
-    py::array a = to_array(obj);
-    if (!a || !accept(a)) return false;
+    py::array a;
+    if (!to_array(obj, &a) || !accept(a)) return false;
     const py::dtype want = py::dtype::of<T>();
     if (!a.dtype().equal(want) || !column_major(a))
         a = numpy().attr("array")(a, py::arg("dtype") = want, py::arg("order") = "F");
@@ -107,8 +111,8 @@ bool as_packed(py::handle obj, packed* out) {
 }
 
 bool first_number(py::handle obj, double* value) {
-    py::array a = to_array(obj);
-    if (!a || a.size() == 0) return false;
+    py::array a;
+    if (!to_array(obj, &a) || a.size() == 0) return false;
     const char kind = a.dtype().kind();
     if (kind != 'b' && kind != 'i' && kind != 'u' && kind != 'f') return false;
     // Element (0, 0, ...) is the first in either order.
