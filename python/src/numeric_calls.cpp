@@ -1,11 +1,6 @@
 // lse_combine, allele_cost, allele_slope, hmm_smooth, hmm_decode: the
 // arguments read as the Octave modules read them (same order of checks,
 // same refusals), then one kernel call with the GIL released.
-#include <cmath>
-#include <limits>
-
-#include "core/flat_array.h"
-#include "core/heap_block.h"
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
 #include "hmm/forward_backward.h"
@@ -71,11 +66,8 @@ py::object lse_call(const py::args& args) {
         double* o = out.mutable_data();
         {
             release_gil nogil;
-            if (is_scalar) {
-                logsum_constant(x.d.data, x.count, o, y.d.data[0]);
-            } else {
-                for (int32_t t = 0; t < x.count; ++t) o[t] = logsum_xy(x.d.data[t], y.d.data[t]);
-            }
+            if (is_scalar) logsum_constant(x.d.data, x.count, o, y.d.data[0]);
+            else logsum_pairs(x.d.data, y.d.data, o, x.count);
         }
         return std::move(out);
     }
@@ -93,15 +85,8 @@ bool read_count(py::handle v, int32_t* count) {
     return first_number(v, &value) && truncate_count(value, count);
 }
 
-bool extents32(const dense& d, int32_t* rows, int32_t* cols) {
-    if (!fits_int32(d.rows) || !fits_int32(d.cols)) return false;
-    *rows = static_cast<int32_t>(d.rows);
-    *cols = static_cast<int32_t>(d.cols);
-    return true;
-}
-
 struct genotype_call {
-    model_dims dims;
+    model_dims dims{};
     dense X, G, A, B, W;
     view2d Xv, Av;
     view3d Wv;
@@ -109,9 +94,9 @@ struct genotype_call {
 };
 
 // The checks of the Octave modules in their order: input count, Param's
-// fields, its counts, coef's fields, the classes and extents of the five
-// arrays, then the shape conditions.
-void read_genotype_call(const py::args& args, genotype_call* c) {
+// fields, its counts, coef's fields, the classes of the five arrays, then
+// the host-free rules on counts and extents.
+void read_genotype_call(const py::args& args, genotype_result what, genotype_call* c) {
     if (args.size() != 5) refuse(failure::wrong_input_count);
     py::handle param = args[4];
     if (!is_record(param)) refuse(failure::missing_param_fields);
@@ -125,17 +110,13 @@ void read_genotype_call(const py::args& args, genotype_call* c) {
     py::handle coef = args[2];
     if (!is_record(coef) || !coef.contains("A") || !coef.contains("B"))
         refuse(failure::not_feasible);
-    model_shapes s;
-    if (!as_dense(args[0], &c->X) || !extents32(c->X, &s.x_rows, &s.x_cols) ||
-        !as_dense(args[1], &c->G) || !extents32(c->G, &s.g_rows, &s.g_cols) ||
-        !as_dense(coef["A"], &c->A) || !extents32(c->A, &s.a_rows, &s.a_cols) ||
-        !as_dense(coef["B"], &c->B) || !extents32(c->B, &s.b_rows, &s.b_cols) ||
-        !as_dense(args[3], &c->W) || !extents32(c->W, &s.w_rows, &s.w_cols))
+    if (!as_dense(args[0], &c->X) || !as_dense(args[1], &c->G) || !as_dense(coef["A"], &c->A) ||
+        !as_dense(coef["B"], &c->B) || !as_dense(args[3], &c->W))
         refuse(failure::not_feasible);
-    if (!checkShapes(&c->dims, &s)) refuse(failure::not_feasible);
-}
+    const model_shapes s{c->X.rows, c->X.cols, c->G.rows, c->G.cols, c->A.rows,
+                         c->A.cols, c->B.rows, c->B.cols, c->W.rows, c->W.cols};
+    check_genotype_set(c->dims, s, what);
 
-void make_views(genotype_call* c) {
     const model_dims& d = c->dims;
     const int32_t nCols = d.isSame != 0 ? d.nPaternal : d.nPaternal + d.nMaternal;
     // The kernels only read through these views.
@@ -146,8 +127,7 @@ void make_views(genotype_call* c) {
 
 py::object cost_call(const py::args& args) {
     genotype_call c;
-    read_genotype_call(args, &c);
-    make_views(&c);
+    read_genotype_call(args, genotype_result::cost, &c);
     double total;
     {
         release_gil nogil;
@@ -158,24 +138,20 @@ py::object cost_call(const py::args& args) {
 
 py::object slope_call(const py::args& args, int nargout) {
     genotype_call c;
-    read_genotype_call(args, &c);
-    // The Hessian's N x N offsets are 32-bit.
-    if (!derivativeSizesFit(&c.dims)) refuse(failure::not_feasible);
-    make_views(&c);
-    checkGenotypes(c.G.data, c.dims.nSnp);
-
-    const int32_t slots = c.dims.nPaternal + c.dims.nMaternal;
-    const int32_t n = slots * c.dims.nDim;
+    read_genotype_call(args, genotype_result::slope, &c);
     const bool want_hessian = nargout >= 2;
+    // The accumulators are made only once the genotypes have passed, with
+    // the GIL held; the terms are added without it.
+    const int32_t n = (c.dims.nPaternal + c.dims.nMaternal) * c.dims.nDim;
+    checkGenotypes(c.G.data, c.dims.nSnp);
     auto gradient = zeros(n, 1);
     py::array_t<double, py::array::f_style> hessian;
     if (want_hessian) hessian = zeros(n, n);
-    if (n > 0) {
-        view2d g(create_matrix(gradient.mutable_data(), c.dims.nDim, slots));
-        view2d h;
-        if (want_hessian) h.reset(create_matrix(hessian.mutable_data(), n, n));
+    double* g = gradient.mutable_data();
+    double* h = want_hessian ? hessian.mutable_data() : nullptr;
+    {
         release_gil nogil;
-        genotypeSlope(&c.dims, c.inputs(), g.get(), h.get());
+        genotype_slope(&c.dims, c.inputs(), [&](int32_t) { return slope_accumulators{g, h}; });
     }
     if (!want_hessian) return std::move(gradient);
     return py::make_tuple(gradient, hessian);
@@ -188,12 +164,11 @@ struct hmm_call {
     hmm_args h{};
 };
 
+// A count or flag: not a real number (or empty) first, then out of range.
 int32_t hmm_count(py::handle v) {
     double value;
-    int32_t count;
     if (!first_number(v, &value)) refuse(failure::not_real_number);
-    if (!truncate_count(value, &count)) refuse(failure::out_of_range);
-    return count;
+    return hmm_scalar(value);
 }
 
 void read_hmm_call(const py::args& args, int nargout, int max_outputs, hmm_call* c) {
@@ -212,9 +187,7 @@ void read_hmm_call(const py::args& args, int nargout, int max_outputs, hmm_call*
     h.n = hmm_count(args[3]);
     h.T = hmm_count(args[4]);
     h.log_input = args.size() == 5 ? 0 : hmm_count(args[5]);
-    if (!checkDimension(shapes, h.n, h.T)) refuse(failure::dimension_mismatch);
-    h.K = static_cast<int32_t>(shapes.cols[2]);  // 2 or 4 by now
-    if (!hmm_sizes_fit(h.n, h.T, h.K)) refuse(failure::too_large);
+    check_hmm_shapes(shapes, &h);
 }
 
 py::object smooth_call(const py::args& args, int nargout) {
@@ -222,18 +195,18 @@ py::object smooth_call(const py::args& args, int nargout) {
     read_hmm_call(args, nargout, 4, &c);
     if (nargout < 1) return py::none();  // every result would be thrown away
     const hmm_args& h = c.h;
-    const int32_t n = h.n, T = h.T, count = n * T;
-    // The forward and backward tables are the kernels' own scratch, made
-    // as the results they may become.
-    auto alpha = zeros(n, T), beta = zeros(n, T), post = zeros(n, T);
+    // The tables asked for are the kernel's own tables: no copies.
+    auto post = zeros(h.n, h.T);
+    py::array_t<double, py::array::f_style> alpha, beta;
+    if (nargout >= 3) alpha = zeros(h.n, h.T);
+    if (nargout >= 4) beta = zeros(h.n, h.T);
+    double* p = post.mutable_data();
+    double* a = nargout >= 3 ? alpha.mutable_data() : nullptr;
+    double* b = nargout >= 4 ? beta.mutable_data() : nullptr;
     double logZ;
     {
-        hmm_workspace ws = make_workspace(n, h.K);
         release_gil nogil;
-        forward_pass(h, alpha.mutable_data(), beta.mutable_data(), ws);
-        backward_pass(h, beta.mutable_data(), ws);
-        logZ = logsum_array(alpha.data() + (T - 1) * n, n);
-        posteriors(alpha.data(), beta.data(), count, logZ, post.mutable_data());
+        logZ = forward_backward(h, p, a, b);
     }
     if (nargout == 1) return std::move(post);
     if (nargout == 2) return py::make_tuple(post, scalar(logZ));
@@ -245,27 +218,15 @@ py::object decode_call(const py::args& args, int nargout) {
     hmm_call c;
     read_hmm_call(args, nargout, 2, &c);
     if (nargout < 1) return py::none();
-    const hmm_args& h = c.h;
-    const int32_t n = h.n, T = h.T, count = n * T;
-    auto path = zeros(1, T);
-    double best = kLogSumStart;
+    auto path = zeros(1, c.h.T);
+    double* p = path.mutable_data();
+    double score;
     {
-        heap_array<double> delta(malloc_double_array(count, 0.0));
-        heap_array<int32_t> psi(malloc_int_array(count, 0));
-        hmm_workspace ws = make_workspace(n, h.K);
-        double* p = path.mutable_data();
         release_gil nogil;
-        viterbi_pass(h, delta.get(), psi.get(), ws);
-        if (n > 0) {
-            const int32_t last = best_final_state(delta.get() + (T - 1) * n, n, &best);
-            trace_back(psi.get(), n, T, last, p);
-        } else {
-            // No state to name: NaN, never a state number that does not exist.
-            for (int32_t t = 0; t < T; ++t) p[t] = std::numeric_limits<double>::quiet_NaN();
-        }
+        viterbi_decode(c.h, p, &score);
     }
     if (nargout == 1) return std::move(path);
-    return py::make_tuple(path, scalar(best));
+    return py::make_tuple(path, scalar(score));
 }
 
 }  // namespace
