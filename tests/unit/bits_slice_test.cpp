@@ -13,6 +13,9 @@
 
 namespace {
 
+using snp::files::getValue;
+using snp::files::slice_packed;
+
 using namespace stand_in;
 
 // A 0/1 table of R rows and C columns and its packed form.
