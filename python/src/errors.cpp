@@ -1,7 +1,5 @@
 #include "python/src/errors.h"
 
-#include <cstring>
-
 namespace py = pybind11;
 
 namespace snp::python {
@@ -29,16 +27,6 @@ error_kind kind_of(failure code) {
         case failure::write_io_error: return error_kind::file;
         default: return error_kind::argument;
     }
-}
-
-error_kind kind_of_reason(const char* reason) {
-    static const char* const file_reasons[] = {"cannotOpen", "readError", "lineTooLong",
-                                               "nulInLine", "emptyRow", "differentColumns",
-                                               "fileChanged", "writeFailed"};
-    if (std::strcmp(reason, "outOfMemory") == 0) return error_kind::memory;
-    for (const char* r : file_reasons)
-        if (std::strcmp(reason, r) == 0) return error_kind::file;
-    return error_kind::argument;
 }
 
 void register_errors(py::module_& m) {

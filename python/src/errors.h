@@ -11,7 +11,6 @@
 #include <string>
 
 #include "core/failure.h"
-#include "host/fault.h"
 
 namespace snp::python {
 
@@ -25,7 +24,6 @@ struct module_error {
 };
 
 error_kind kind_of(failure code);
-error_kind kind_of_reason(const char* reason);
 
 // Loads the exception classes; called once when the extension is imported.
 void register_errors(pybind11::module_& m);
@@ -45,8 +43,6 @@ auto run_call(const char* module, const failure_text (&table)[N], Body&& body) -
         return body();
     } catch (const failure_error& f) {
         throw_row(module, table, f.code);
-    } catch (const Fault& f) {  // kernels not yet speaking codes
-        throw module_error{kind_of_reason(f.reason), std::string(module) + ":" + f.reason, f.message};
     } catch (const std::bad_alloc&) {
         throw_row(module, table, failure::out_of_memory);
     }
