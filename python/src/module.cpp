@@ -17,15 +17,6 @@ const char* with_arrays(const char* text) {
     return (new std::string(std::string(text) + doc::kArrays))->c_str();
 }
 
-// Python's "at most N outputs" for calls whose Octave form would fill N
-// slots and leave the host to complain about the next one.
-int checked_nargout(const char* name, int nargout, int most) {
-    if (nargout > most)
-        throw py::type_error(std::string(name) + " returns at most " + std::to_string(most) +
-                             " outputs");
-    return nargout;
-}
-
 }  // namespace
 
 PYBIND11_MODULE(_kernels, m) {
@@ -33,12 +24,7 @@ PYBIND11_MODULE(_kernels, m) {
     register_errors(m);
     m.def("lse_combine", &lse_combine, with_arrays(doc::lse_combine));
     m.def("allele_cost", &allele_cost, with_arrays(doc::allele_cost));
-    m.def(
-        "allele_slope",
-        [](const py::args& args, int nargout) {
-            return allele_slope(args, checked_nargout("allele_slope", nargout, 2));
-        },
-        py::arg("nargout") = 2, with_arrays(doc::allele_slope));
+    m.def("allele_slope", &allele_slope, py::arg("nargout") = 2, with_arrays(doc::allele_slope));
     m.def("hmm_smooth", &hmm_smooth, py::arg("nargout") = 4, with_arrays(doc::hmm_smooth));
     m.def("hmm_decode", &hmm_decode, py::arg("nargout") = 2, with_arrays(doc::hmm_decode));
     m.def("text_slice", &text_slice, with_arrays(doc::text_slice));

@@ -144,6 +144,9 @@ py::object slope_call(const py::args& args, int nargout) {
     // the GIL held; the terms are added without it.
     const int32_t n = (c.dims.nPaternal + c.dims.nMaternal) * c.dims.nDim;
     checkGenotypes(c.G.data, c.dims.nSnp);
+    // Where Octave would fill two outputs and its host then complain of a
+    // third: the module's own refusals come first.
+    if (nargout > 2) throw py::type_error("allele_slope returns at most 2 outputs");
     auto gradient = zeros(n, 1);
     py::array_t<double, py::array::f_style> hessian;
     if (want_hessian) hessian = zeros(n, n);

@@ -89,6 +89,10 @@ def value_of(label, folder):
     return values[label] if label in values else float(label)
 
 
+NEGATIVE = [np.zeros((0, 0)), 1.0, dict(A=np.zeros((1, 0)), B=0.0), 1.0,
+            dict(nSnp=1, nDim=0, nPaternal=-1, nMaternal=-1, isSame=0)]
+
+
 def base_call(base, folder):
     P = dict(nSnp=1, nDim=1, nPaternal=1, nMaternal=1, isSame=0)
     C = dict(A=1.0, B=0.0)
@@ -99,6 +103,8 @@ def base_call(base, folder):
         "lse_combine/one": [np.array([[0., 1, 2]])],
         "allele_cost": [np.array([[0., 0]]), 1.0, C, 1.0, P],
         "allele_slope": [np.array([[0., 0]]), 1.0, C, 1.0, P],
+        # nDim 0 and two negative candidate counts whose product is the one weight.
+        "allele_cost/negative": NEGATIVE, "allele_slope/negative": NEGATIVE,
         "hmm_smooth": hmm, "hmm_decode": hmm,
         "bits_slice": [np.array([[13, 1], [5, 0]], np.uint8), np.array([[1., 2]]),
                        np.array([[1., 9, 16]])],
