@@ -6,7 +6,7 @@ set -euo pipefail
 
 base="cmake g++ make"
 case "${1:-all}" in
-  demo)  want="$base octave octave-dev" ;;
+  demo)  want="$base octave octave-dev gnuplot-nox fonts-freefont-otf" ;;
   test)  want="$base octave octave-dev octave-statistics libgtest-dev clang libclang-rt-14-dev" ;;
   bench) want="$base octave octave-dev octave-statistics libbenchmark-dev python3-numpy hyperfine" ;;
   fuzz)  want="$base clang libclang-rt-14-dev" ;;

@@ -79,13 +79,24 @@ inline Array genotype_coef() {
 //   call NAME | NOUT | ARG | ARG ...
 //   fixture FILE | CONTENT (\n for a line end)
 // An ARG is a number, a matrix [1 2; 3 4], uint8 [..], 'text', file NAME (in
-// the test's folder) or struct FIELD=NUMBER ... (one element).
+// the test's folder) or struct FIELD=VALUE ... (one element), where a VALUE
+// is a number or an empty RxC (say 1x0: a real matrix of those extents).
+struct Field {
+    double value = 0;
+    size_t rows = 1, cols = 1;
+};
+
+inline Array field_array(const Field& f) {
+    if (f.rows == 1 && f.cols == 1) return stand_in::scalar(f.value);
+    return stand_in::real(f.rows, f.cols, {});
+}
+
 struct Arg {
     enum Kind { real_matrix, uint8_matrix, char_text, file_name, one_struct } kind = real_matrix;
     size_t rows = 0, cols = 0;
     std::vector<double> values;  // column-major
     std::string text;
-    std::vector<std::pair<std::string, double>> fields;
+    std::vector<std::pair<std::string, Field>> fields;
 };
 
 struct TableCall {
@@ -172,7 +183,17 @@ inline bool parse_arg(const std::string& text, Arg& a) {
         for (std::string w; in >> w;) {
             size_t eq = w.find('=');
             if (eq == std::string::npos) return false;
-            a.fields.emplace_back(w.substr(0, eq), std::strtod(w.c_str() + eq + 1, nullptr));
+            Field f;
+            const std::string v = w.substr(eq + 1);
+            size_t x = v.find('x');
+            if (x != std::string::npos) {
+                f.rows = std::stoul(v.substr(0, x));
+                f.cols = std::stoul(v.substr(x + 1));
+                if (f.rows * f.cols != 0) return false;
+            } else {
+                f.value = std::strtod(v.c_str(), nullptr);
+            }
+            a.fields.emplace_back(w.substr(0, eq), f);
         }
         return true;
     }
@@ -263,7 +284,11 @@ inline Array to_array(const Arg& a, const std::string& folder) {
     switch (a.kind) {
         case Arg::char_text: return stand_in::text(a.text);
         case Arg::file_name: return stand_in::text(folder + "/" + a.text);
-        case Arg::one_struct: return named_struct(a.fields);
+        case Arg::one_struct: {
+            std::vector<std::pair<std::string, Array>> f;
+            for (const auto& [name, v] : a.fields) f.emplace_back(name, field_array(v));
+            return stand_in::structure(1, 1, std::move(f));
+        }
         case Arg::uint8_matrix: {
             std::vector<uint8_t> v(a.values.begin(), a.values.end());
             return stand_in::uint8(a.rows, a.cols, v);
