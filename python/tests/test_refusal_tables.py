@@ -58,7 +58,7 @@ def read_tables():
         bases = []
         for k, raw in enumerate(path.read_text().splitlines(), 1):
             line = raw.strip()
-            if not line or line.startswith("#"):
+            if not line or line.startswith("#") or line.split(" ", 1)[0] in ("call", "fixture"):
                 continue
             if line.startswith("=="):
                 bases = line[2:].split()
