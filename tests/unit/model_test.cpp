@@ -11,7 +11,7 @@
 
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
-#include "host/fault.h"
+#include "core/failure.h"
 #include "model/genotype_args.h"
 #include "model/genotype_cost.h"
 #include "model/genotype_slope.h"
@@ -20,6 +20,8 @@
 #include "tests/unit/bit_compare.h"
 
 namespace {
+
+using namespace snp;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -69,7 +71,7 @@ TEST(ModelArgs, GenotypeCodes) {
     for (const auto& c : cases) EXPECT_EQ(genotype_code(c.v), c.code) << c.v;
     std::vector<double> g{0, 1, 2, 3};
     EXPECT_NO_THROW(checkGenotypes(g.data(), 3));
-    EXPECT_THROW(checkGenotypes(g.data(), 4), Fault);
+    EXPECT_THROW(checkGenotypes(g.data(), 4), failure_error);
 }
 
 TEST(ModelArgs, ShapeConditions) {
@@ -264,8 +266,8 @@ TEST(ModelKernels, BadGenotypeIsFoundBeforeAnyWork) {
     kernel_inputs k = views_of(p);
     std::vector<double> g(8, 0.0), h(64, 0.0);
     view2d vg(create_matrix(g.data(), 2, 4)), vh(create_matrix(h.data(), 8, 8));
-    EXPECT_THROW(genotypeCost(&k.dims, k.in), Fault);
-    EXPECT_THROW(genotypeSlope(&k.dims, k.in, vg.get(), vh.get()), Fault);
+    EXPECT_THROW(genotypeCost(&k.dims, k.in), failure_error);
+    EXPECT_THROW(genotypeSlope(&k.dims, k.in, vg.get(), vh.get()), failure_error);
     EXPECT_EQ(g, std::vector<double>(8, 0.0));
     EXPECT_EQ(h, std::vector<double>(64, 0.0));
 }
