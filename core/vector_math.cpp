@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -149,6 +150,18 @@ vector_math_state vector_math_status() {
     static const vector_math_state state = decide();
     return state;
 }
+
+namespace {
+std::atomic<int> g_scalar_scopes{0};
+}  // namespace
+
+bool vector_math_on() {
+    return vector_math_status() == vector_math_state::on &&
+           g_scalar_scopes.load(std::memory_order_relaxed) == 0;
+}
+
+scalar_math_scope::scalar_math_scope() { g_scalar_scopes.fetch_add(1); }
+scalar_math_scope::~scalar_math_scope() { g_scalar_scopes.fetch_sub(1); }
 
 const char* vector_math_state_name(vector_math_state s) {
     switch (s) {

@@ -25,9 +25,11 @@ enum class vector_math_state {
     unknown_variant,  // the dispatched code or its tables are not the ones replicated
 };
 
-// The state in force, decided once (thread-safe) at first use.
+// The state the guard decided, once (thread-safe) at first use.
 vector_math_state vector_math_status();
-inline bool vector_math_on() { return vector_math_status() == vector_math_state::on; }
+// Whether the 4-lane forms run now: the guard passed and no scalar_math_scope
+// is open.
+bool vector_math_on();
 const char* vector_math_state_name(vector_math_state s);
 
 // y[i] = std::exp(x[i]); y may be x.
@@ -55,5 +57,15 @@ namespace detail {
 vector_math_state probe_vector_math(const char* scalar_math_env, double (*exp_fn)(double) = nullptr,
                                     double (*log_fn)(double) = nullptr);
 }  // namespace detail
+
+// While one lives, every form here and every kernel built on them takes the
+// scalar path: for comparing both paths in one process (tests, benchmarks).
+class scalar_math_scope {
+public:
+    scalar_math_scope();
+    ~scalar_math_scope();
+    scalar_math_scope(const scalar_math_scope&) = delete;
+    scalar_math_scope& operator=(const scalar_math_scope&) = delete;
+};
 
 }  // namespace snp

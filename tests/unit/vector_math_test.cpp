@@ -22,6 +22,7 @@ namespace {
 
 using bit_compare::bits;
 using bit_compare::value_bits;
+using snp::logsum_xy;
 
 constexpr std::size_t kRandomPerFunction = 9'000'000;
 
@@ -80,6 +81,11 @@ TEST(VectorMath, GuardDecidesOnceAndHonoursTheSwitch) {
         std::strcmp(gnu_get_libc_version(), "2.36") == 0) {
         EXPECT_EQ(unset, vector_math_state::on) << snp::vector_math_state_name(unset);
     }
+    {
+        snp::scalar_math_scope scalar;
+        EXPECT_FALSE(snp::vector_math_on());
+    }
+    EXPECT_EQ(snp::vector_math_on(), snp::vector_math_status() == vector_math_state::on);
     std::printf("vector exp/log: %s\n", snp::vector_math_state_name(snp::vector_math_status()));
 }
 
