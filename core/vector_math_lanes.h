@@ -23,6 +23,17 @@ namespace snp::detail::lanes {
 SNP_AVX2 inline __m256d set(double v) { return _mm256_set1_pd(v); }
 SNP_AVX2 inline __m256i seti(int64_t v) { return _mm256_set1_epi64x(v); }
 
+// Entries tab[idx_l] and tab[idx_l + 1] of each lane l (idx even): four
+// 16-byte loads and two shuffles, cheaper than two gathers.
+SNP_AVX2 inline void load_pairs(const double* tab, __m256i idx, __m256d* first, __m256d* second) {
+    alignas(32) int64_t i[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), idx);
+    const __m256d p02 = _mm256_set_m128d(_mm_loadu_pd(tab + i[2]), _mm_loadu_pd(tab + i[0]));
+    const __m256d p13 = _mm256_set_m128d(_mm_loadu_pd(tab + i[3]), _mm_loadu_pd(tab + i[1]));
+    *first = _mm256_unpacklo_pd(p02, p13);
+    *second = _mm256_unpackhi_pd(p02, p13);
+}
+
 // Replaces the lanes in `mask` (bit l: lane l) with f of the same lane of x.
 SNP_AVX2 inline __m256d scalar_lanes(__m256d v, __m256d x, int mask, double (*f)(double)) {
     alignas(32) double xs[4], vs[4];
@@ -54,10 +65,9 @@ SNP_AVX2 inline __m256d exp4(__m256d x) {
     const __m256i idx = _mm256_slli_epi64(_mm256_and_si256(ki, seti(127)), 1);
     const __m256i top = _mm256_slli_epi64(ki, 45);
     const __m256d p23 = _mm256_fmadd_pd(r, set(T.head[4]), set(T.head[3]));  // C2 + r*C3
-    const auto* tab = reinterpret_cast<const double*>(T.tab);
-    const auto* tab_ll = reinterpret_cast<const long long*>(T.tab);
-    const __m256d tail = _mm256_i64gather_pd(tab, idx, 8);
-    const __m256i sbits = _mm256_add_epi64(_mm256_i64gather_epi64(tab_ll + 1, idx, 8), top);
+    __m256d tail, scale_bits;
+    load_pairs(reinterpret_cast<const double*>(T.tab), idx, &tail, &scale_bits);
+    const __m256i sbits = _mm256_add_epi64(_mm256_castpd_si256(scale_bits), top);
     __m256d tmp = _mm256_add_pd(r, tail);
     const __m256d r2 = _mm256_mul_pd(r, r);
     const __m256d p45 = _mm256_fmadd_pd(r, set(T.head[6]), set(T.head[5]));  // C4 + r*C5
@@ -87,8 +97,8 @@ SNP_AVX2 inline __m256d log4_main(__m256i ix) {
     const __m256d kd = _mm256_sub_pd(
         _mm256_castsi256_pd(_mm256_add_epi64(k, seti(0x4338000000000000))), set(0x1.8p52));
     const __m256i idx = _mm256_slli_epi64(i, 1);
-    const __m256d invc = _mm256_i64gather_pd(L.tab, idx, 8);
-    const __m256d logc = _mm256_i64gather_pd(L.tab + 1, idx, 8);
+    __m256d invc, logc;
+    load_pairs(L.tab, idx, &invc, &logc);
 
     const __m256d w = _mm256_fmadd_pd(kd, set(L.ln2hi), logc);
     const __m256d r = _mm256_fmadd_pd(z, invc, set(-1.0));
