@@ -70,6 +70,17 @@ bool double_at(const unsigned char* p, double want) {
     return std::memcmp(&v, &want, sizeof v) == 0;
 }
 
+// f itself when it is the start of a function of the math library, else
+// null. (Names are not compared: log shares its address with aliases such as
+// logf64; the digests of the code decide which function it is.)
+const void* math_library_function(const void* f) {
+    Dl_info info;
+    if (!dladdr(f, &info) || !info.dli_fname || info.dli_saddr != f) return nullptr;
+    const char* base = std::strrchr(info.dli_fname, '/');
+    base = base ? base + 1 : info.dli_fname;
+    return std::strcmp(base, "libm.so.6") == 0 ? f : nullptr;
+}
+
 bool cpu_has_avx2_fma() {
 #if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
@@ -86,14 +97,11 @@ struct variant_code {
 
 vector_math_state check_library(double (*process_exp)(double), double (*process_log)(double),
                                 variant_code* code) {
-    void* libm = dlopen("libm.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!libm) return vector_math_state::foreign_exp_log;
-    void* libm_exp = dlvsym(libm, "exp", "GLIBC_2.29");
-    void* libm_log = dlvsym(libm, "log", "GLIBC_2.29");
-    dlclose(libm);
-    if (!libm_exp || !libm_log || libm_exp != reinterpret_cast<void*>(process_exp) ||
-        libm_log != reinterpret_cast<void*>(process_log))
-        return vector_math_state::foreign_exp_log;
+    // dladdr, not dlopen: it allocates nothing, so a first call inside a host
+    // call leaves the heap as it was.
+    const void* libm_exp = math_library_function(reinterpret_cast<const void*>(process_exp));
+    const void* libm_log = math_library_function(reinterpret_cast<const void*>(process_log));
+    if (!libm_exp || !libm_log) return vector_math_state::foreign_exp_log;
 
     auto ew = static_cast<const unsigned char*>(libm_exp);
     auto lw = static_cast<const unsigned char*>(libm_log);
