@@ -13,7 +13,7 @@ demo:
 	@setup/ensure_packages.sh demo
 	@cmake -S . -B build -DSNP_TESTS=OFF -DSNP_BENCH=OFF >/dev/null
 	@cmake --build build -j $(JOBS) >/dev/null
-	octave-cli -q -H --no-window-system examples/worked_example.m
+	SNP_DEMO_PNG=$(CURDIR)/build/worked_example.png octave-cli -q -H --no-window-system examples/worked_example.m
 
 test:
 	@setup/ensure_packages.sh test

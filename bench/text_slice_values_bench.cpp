@@ -49,7 +49,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 int main() {
     std::mt19937_64 rng(6);
     const int kValues = 20000, kLines = 20;
-    const text_file::value_mode mode = text_file::current_value_mode();
+    const snp::files::value_mode mode = snp::files::current_value_mode();
     std::printf("%-8s %14s %14s %14s %12s %12s %s\n", "format", "ours [MB/s]", "strtod [MB/s]",
                 "from_chars", "vs strtod", "vs fchars", "same bits");
     for (const char* format : {"%.6g", "%.17g", "%d"}) {
@@ -64,7 +64,7 @@ int main() {
         double t_ours = best_seconds([&] {
             for (int i = 0; i < kLines; ++i) {
                 const char* p = lines[i].data();
-                if (!text_file::read_values(mode, p, p + lines[i].size(), kValues,
+                if (!snp::files::read_values(mode, p, p + lines[i].size(), kValues,
                                             ours.data() + size_t(i) * kValues, 1))
                     std::abort();
             }

@@ -22,7 +22,7 @@ endforeach()
 message(STATUS "Octave modules: ${MKOCTFILE}, include ${OCTAVE_INCLUDE_DIRS}")
 
 set(SNP_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
-foreach(m ${SNP_PRESENT_MODULES})
+foreach(m ${SNP_MODULES})
   add_library(octave_${m} MODULE ${CMAKE_SOURCE_DIR}/modules/${m}.cpp)
   target_include_directories(octave_${m} PRIVATE ${CMAKE_SOURCE_DIR} ${OCTAVE_INCLUDE_DIRS})
   target_compile_definitions(octave_${m} PRIVATE SNP_HOST_OCTAVE)
@@ -35,7 +35,9 @@ foreach(m ${SNP_PRESENT_MODULES})
   install(TARGETS octave_${m} LIBRARY DESTINATION .)
 endforeach()
 
-# One folder for addpath: the modules and their help files side by side.
-file(GLOB SNP_HELP_FILES ${CMAKE_SOURCE_DIR}/matlab/*.m)
-list(FILTER SNP_HELP_FILES EXCLUDE REGEX "build_modules\\.m$")
-install(FILES ${SNP_HELP_FILES} DESTINATION .)
+# One folder for addpath: each module's help file beside its .mex, in the
+# build folder as in the install folder.
+foreach(m ${SNP_MODULES})
+  configure_file(${SNP_HELP_${m}} ${SNP_MEX_DIR}/${m}.m COPYONLY)
+  install(FILES ${SNP_HELP_${m}} DESTINATION . RENAME ${m}.m)
+endforeach()

@@ -58,6 +58,9 @@ enum class failure : uint8_t {
     format_many_conversions,
     format_bad_conversion,
     format_too_wide,
+    // Appended by the file modules.
+    not_uint8,
+    result_too_large,
 };
 
 // What is thrown; caught only by the host adapters.

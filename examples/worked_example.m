@@ -166,19 +166,52 @@ printf ("%-44s %.2e\n", "|lse_combine(alpha(:,T)) - logZ|", lse_check);
 printf ("%-44s %.6f (naive log(sum(exp(x))) = %g)\n", "lse_combine([-1000 -1001 -1002])", lse, ...
         log (sum (exp (tiny))));
 
-## A picture of true and placed locations, where Octave can draw headless.
-png = fullfile (root, "build", "worked_example_locations.png");
+## The picture: true and placed locations on the map, and the decoded state
+## path against the true one. gnuplot draws it headless straight into a PNG
+## (its pngcairo terminal: no display, no Ghostscript); Octave measures the
+## text with its own renderer, which needs a font (fonts-freefont-otf). The
+## PNG goes where SNP_DEMO_PNG says (make demo: build/worked_example.png),
+## else into the temporary folder.
+png = getenv ("SNP_DEMO_PNG");
+if (isempty (png))
+  png = fullfile (tempdir (), "snp_kernels_worked_example.png");
+endif
 try
-  available = available_graphics_toolkits ();
-  if (any (strcmp (available, "gnuplot")))
-    warning ("off", "Octave:gnuplot-graphics");
-    graphics_toolkit ("gnuplot");
+  if (! any (strcmp (available_graphics_toolkits (), "gnuplot")))
+    error ("no gnuplot: install gnuplot-nox and fonts-freefont-otf");
   endif
-  h = figure ("visible", "off");
-  plot (truth(1, 1:nPlace), truth(2, 1:nPlace), "o", placed(1, :), placed(2, :), "x");
-  legend ("true", "placed");
-  title ("Individuals placed by Newton steps");
-  print (h, png, "-dpng");
+  warning ("off", "Octave:gnuplot-graphics");
+  warning ("off", "print:nogs");
+  graphics_toolkit ("gnuplot");
+  h = figure ("visible", "off", "position", [0 0 1100 480]);
+  subplot (1, 2, 1);
+  tx = truth(1, 1:nPlace); ty = truth(2, 1:nPlace);
+  plot ([tx; placed(1, :)], [ty; placed(2, :)], "-", "color", [0.6 0.6 0.6]);
+  hold on;
+  ht = plot (tx, ty, "o", "markersize", 9, "linewidth", 2, "color", [0 0.45 0.74]);
+  hp = plot (placed(1, :), placed(2, :), "x", "markersize", 10, "linewidth", 2, ...
+             "color", [0.85 0.33 0.1]);
+  hs = plot (start(1), start(2), "s", "markersize", 10, "linewidth", 2, "color", [0 0 0]);
+  for i = 1:nPlace
+    text (tx(i) + 0.04, ty(i) + 0.06, sprintf ("%d", i), "fontsize", 9);
+  endfor
+  hold off;
+  axis ([-1.7 1.7 -1.7 1.7], "square");
+  grid on;
+  legend ([ht hp hs], {"true", "placed", "start"}, "location", "northwest");
+  xlabel ("map x"); ylabel ("map y");
+  title (sprintf ("%d individuals placed by Newton steps, mean error %.3f", nPlace, mean (err)));
+  subplot (1, 2, 2);
+  window = 1:min (T, 600);
+  plot (window, s(window), "-", "linewidth", 3, "color", [0.6 0.6 0.6], ...
+        window, path(window) + 1, "-", "linewidth", 1, "color", [0.85 0.33 0.1]);
+  axis ([window(1) window(end) 0.5 n + 0.5]);
+  set (gca (), "ytick", 1:n);
+  legend ("true state", "decoded path + 1", "location", "northeast");
+  xlabel ("position"); ylabel ("state");
+  title (sprintf ("Decoded path, first %d of %d positions (%.1f %% right)", ...
+                  numel (window), T, 100 * viterbi_acc));
+  print (h, png, "-dpngcairo", "-r96");
   close (h);
   printf ("\nfigure: %s\n", png);
 catch e

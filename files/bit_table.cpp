@@ -1,10 +1,12 @@
 #include "files/bit_table.h"
 
+#include <sys/stat.h>
+
+#include "core/failure.h"
 #include "files/text_tokens.h"
 #include "files/value_parse.h"
-#include "host/fault.h"
 
-namespace text_file {
+namespace snp::files {
 
 namespace {
 
@@ -12,37 +14,72 @@ bool is_comment(const line_view& line) { return line.begin < line.end && *line.b
 
 }  // namespace
 
-table_size count_file(line_reader& reader, const bit_table_messages& text) {
+table_size count_file(line_reader& reader) {
     table_size t;
     line_view line;
     while (readline(reader, line)) {
         if (is_comment(line)) continue;
         int64_t count = count_values(line.begin, line.end);
-        if (count == 0) fail("emptyRow", text.empty_row);
+        if (count == 0) raise(failure::empty_row);
         // A line is shorter than 2^30 bytes, so the count fits.
         if (t.cols == 0) t.cols = static_cast<int32_t>(count);
-        else if (count != t.cols) fail("differentColumns", text.different_columns);
-        if (t.rows == INT32_MAX) fail("tooLarge", text.too_large);
+        else if (count != t.cols) raise(failure::different_columns);
+        if (t.rows == INT32_MAX) raise(failure::too_large);
         ++t.rows;
     }
     t.bytes = reader.offset;
     return t;
 }
 
-void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes,
-                const bit_table_messages& text) {
+void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes) {
     line_view line;
     for (int32_t i = 0; i < t.rows; ++i) {
         do {
-            if (!readline(reader, line)) fail("fileChanged", text.changed);
+            if (!readline(reader, line)) raise(failure::file_changed);
         } while (is_comment(line));
         if (!pack_values(line.begin, line.end, t.cols, bytes + i, static_cast<size_t>(t.rows),
                          reads_as_one))
-            fail("fileChanged", text.changed);
+            raise(failure::file_changed);
     }
     while (readline(reader, line))
-        if (!is_comment(line)) fail("fileChanged", text.changed);
-    if (reader.offset != t.bytes) fail("fileChanged", text.changed);
+        if (!is_comment(line)) raise(failure::file_changed);
+    if (reader.offset != t.bytes) raise(failure::file_changed);
 }
 
-}  // namespace text_file
+file_stamp stamp_of(std::FILE* file) {
+    struct stat st;
+    if (::fstat(::fileno(file), &st) != 0) raise(failure::read_error);
+    file_stamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.mtime_s = st.st_mtim.tv_sec;
+    s.mtime_ns = st.st_mtim.tv_nsec;
+    s.ctime_s = st.st_ctim.tv_sec;
+    s.ctime_ns = st.st_ctim.tv_nsec;
+    s.links = st.st_nlink;
+    return s;
+}
+
+bool unchanged(const file_stamp& a, const file_stamp& b) {
+    if (a.device != b.device || a.inode != b.inode || a.size != b.size || a.mtime_s != b.mtime_s ||
+        a.mtime_ns != b.mtime_ns)
+        return false;
+    const bool same_status = a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns;
+    return same_status || a.links != b.links;
+}
+
+bit_table_file::bit_table_file(const char* path) : file_(open_for_reading(path)) {
+    before_ = stamp_of(file_.get());
+    reader_start(reader_, file_.get());
+    size_ = count_file(reader_);
+    if (int64_t{size_.rows} * byte_cols() > INT32_MAX) raise(failure::too_large);
+}
+
+void bit_table_file::pack(uint8_t* bytes) {
+    reader_rewind(reader_);
+    readMatrix(reader_, size_, bytes);
+    if (!unchanged(before_, stamp_of(file_.get()))) raise(failure::file_changed);
+}
+
+}  // namespace snp::files

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <sys/types.h>
 
 #include "files/line_reader.h"
 
-namespace text_file {
+namespace snp::files {
 
 struct table_size {
     int32_t rows = 0;
@@ -16,18 +17,10 @@ struct table_size {
     int64_t bytes = 0;  // the file's length as the counting pass read it
 };
 
-// Messages of the calling module.
-struct bit_table_messages {
-    const char* empty_row;
-    const char* different_columns;
-    const char* changed;
-    const char* too_large;
-};
-
-// Counting pass from the reader's position to the end of the file: faults
-// "emptyRow" and "differentColumns" at the first such data row, "tooLarge"
-// past 2^31 - 1 rows.
-table_size count_file(line_reader& reader, const bit_table_messages& text);
+// Counting pass from the reader's position to the end of the file: raises
+// empty_row and different_columns at the first such data row, too_large past
+// 2^31 - 1 rows.
+table_size count_file(line_reader& reader);
 
 // Byte columns of the packed matrix: floor((C - 1) / 8) + 1, truncating.
 inline int32_t byte_columns(int32_t cols) { return (cols - 1) / 8 + 1; }
@@ -35,8 +28,40 @@ inline int32_t byte_columns(int32_t cols) { return (cols - 1) / 8 + 1; }
 // Reading pass into bytes (t.rows x byte_columns(t.cols), zero-filled). It
 // must meet the table that count_file found: the same data rows with the
 // same number of values, then only comments, and the same length; anything
-// else is the fault "fileChanged".
-void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes,
-                const bit_table_messages& text);
+// else raises file_changed.
+void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes);
 
-}  // namespace text_file
+// What fstat tells of an open file's identity and last change.
+struct file_stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+    nlink_t links = 0;
+};
+file_stamp stamp_of(std::FILE* file);
+
+// The same file, not written to in between. A change of status alone that
+// comes with a change of the link count (the name removed or replaced) does
+// not touch the bytes of the open file, which still read as they were.
+bool unchanged(const file_stamp& before, const file_stamp& after);
+
+// A 0/1 text matrix file read in two passes with the packed matrix created
+// by the caller between them: opening counts (raising what count_file
+// raises, and too_large for a packed matrix of 2^31 bytes or more); pack
+// reads again and raises file_changed when the file was changed meanwhile.
+class bit_table_file {
+public:
+    explicit bit_table_file(const char* path);
+    const table_size& size() const { return size_; }
+    int32_t byte_cols() const { return byte_columns(size_.cols); }
+    void pack(uint8_t* bytes);
+
+private:
+    file_handle file_;
+    line_reader reader_;
+    file_stamp before_;
+    table_size size_;
+};
+
+}  // namespace snp::files

@@ -10,9 +10,11 @@
 // last line without newline, once more): callers and tests see the same
 // capacity as with fgets, but only the block buffer is allocated.
 //
-// A NUL byte ends the line's text: the rest of that physical line is skipped
-// and never stored, and the next line starts after its newline. (A C-string
-// reader would stop at the NUL too; lines are never merged.)
+// A text matrix holds no NUL byte; a C-string reader would lose the rest of
+// such a line or merge the next one into it, so a file with one is refused.
+//
+// Failures are raised as codes: line_too_long, nul_in_line, read_error,
+// cannot_open, out_of_memory, interrupted.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
-namespace text_file {
+#include "core/interrupt.h"
+
+namespace snp::files {
 
 // Largest capacity a signed 32-bit count reaches by doubling from 1024; a
 // line of that many bytes or more is refused.
@@ -34,12 +39,12 @@ struct file_closer {
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
 // Opens a file for reading; a missing or unreadable file, or one that is not
-// a regular file (a directory, a FIFO, a device), is the fault
-// ("cannotOpen", message). Never waits.
-file_handle open_for_reading(const char* path, const char* message);
+// a regular file (a directory, a FIFO, a device), raises cannot_open. Never
+// waits. A leading "~" names the home folder.
+file_handle open_for_reading(const char* path);
 
-// The text of one line: [begin, end), without its newline, cut at its first
-// NUL byte. Valid until the next call on the reader.
+// The text of one line: [begin, end), without its newline. Valid until the
+// next call on the reader.
 struct line_view {
     const char* begin;
     const char* end;
@@ -50,12 +55,12 @@ struct char_release {
 };
 
 struct line_reader {
+    // The largest capacity is lowered only by tests.
+    explicit line_reader(int32_t largest = kLargestCapacity) : largest_capacity(largest) {}
+
     std::FILE* file = nullptr;
     int32_t max_line_len = kFirstCapacity;
-    int32_t largest_capacity = kLargestCapacity;  // lowered only by tests
-    // Fault texts, set by the module (its own messages).
-    const char* too_long_message = "line too long\n";
-    const char* read_error_message = "cannot read file\n";
+    int32_t largest_capacity;
 
     std::unique_ptr<char, char_release> buffer;
     size_t buffer_size = 0;
@@ -63,14 +68,16 @@ struct line_reader {
     size_t fill = 0;  // end of the bytes read
     bool at_end = false;
     int64_t offset = 0;  // bytes of the file handed out as lines so far
+    interrupt_pacer pacer;  // bytes read
 };
 
-// Set-up for one call: capacity 1024, no file yet.
+// Set-up for one call: capacity 1024, no file yet. Looks for a pending
+// interrupt once, so that even a short file sees one.
 void reader_start(line_reader& r, std::FILE* file);
 
 // Reads the next line. Returns false when the file has no more bytes. A line
-// of largest_capacity bytes or more is the fault ("lineTooLong"); a read
-// error is the fault ("readError").
+// of largest_capacity bytes or more raises line_too_long, a NUL byte in it
+// nul_in_line, a read error read_error.
 bool readline(line_reader& r, line_view& out);
 
 // As readline, for a line whose text is not wanted: nothing is copied.
@@ -79,4 +86,4 @@ bool skipline(line_reader& r);
 // Back to the start of the file for a second pass; the capacity is kept.
 void reader_rewind(line_reader& r);
 
-}  // namespace text_file
+}  // namespace snp::files

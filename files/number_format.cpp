@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "core/failure.h"
+
+namespace snp::files {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -19,7 +23,7 @@ int read_count(const char*& p, int limit) {
 bool is_double_conversion(char c) { return c != '\0' && std::strchr("fFeEgGaA", c) != nullptr; }
 
 // One conversion, p just past its '%'. On ok, p is past the conversion.
-format_status parse_conversion(const char*& p, number_format& f) {
+void parse_conversion(const char*& p, number_format& f) {
     for (;; ++p) {
         if (*p == '-') f.left = true;
         else if (*p == '+') f.plus = true;
@@ -30,23 +34,22 @@ format_status parse_conversion(const char*& p, number_format& f) {
     }
     if (is_digit(*p)) {
         f.width = read_count(p, kMaxFormatWidth);
-        if (f.width > kMaxFormatWidth) return format_status::too_wide;
+        if (f.width > kMaxFormatWidth) raise(failure::format_too_wide);
     }
     if (*p == '.') {
         ++p;
         f.precision = read_count(p, kMaxFormatPrecision);
-        if (f.precision > kMaxFormatPrecision) return format_status::too_wide;
+        if (f.precision > kMaxFormatPrecision) raise(failure::format_too_wide);
     }
     if (*p == 'l') ++p;
-    if (!is_double_conversion(*p)) return format_status::bad_conversion;
+    if (!is_double_conversion(*p)) raise(failure::format_bad_conversion);
     f.conversion = *p++;
-    return format_status::ok;
 }
 
 }  // namespace
 
-format_status parse_number_format(const char* text, number_format* out) {
-    if (std::strlen(text) > kMaxFormatLength) return format_status::too_long;
+number_format parse_number_format(const char* text) {
+    if (std::strlen(text) > kMaxFormatLength) raise(failure::format_too_long);
     // The one integer form the writer has always taken, as whole numbers.
     if (std::strcmp(text, " %d") == 0) text = " %.0f";
 
@@ -65,12 +68,12 @@ format_status parse_number_format(const char* text, number_format* out) {
         }
         ++p;
         number_format second;
-        format_status s = parse_conversion(p, seen ? second : f);
-        if (s != format_status::ok) return s;
-        if (seen) return format_status::many_conversions;
+        parse_conversion(p, seen ? second : f);
+        if (seen) raise(failure::format_many_conversions);
         seen = true;
     }
-    if (!seen) return format_status::no_conversion;
-    *out = f;
-    return format_status::ok;
+    if (!seen) raise(failure::format_no_conversion);
+    return f;
 }
+
+}  // namespace snp::files

@@ -8,6 +8,8 @@
 //   flags      any of - + space # 0 (repeats allowed)
 //   width      at most kMaxFormatWidth
 //   precision  at most kMaxFormatPrecision ("." alone means 0)
+// (bounds that keep the text of one value, and the buffers sized from it,
+// well within memory; the C library prints any of them)
 //   l          allowed and without effect, as in C
 //   C          one of f F e E g G a A
 // The exact text " %d" is first taken as " %.0f".
@@ -16,18 +18,11 @@
 #include <cstddef>
 #include <string>
 
-constexpr size_t kMaxFormatLength = 255;
-constexpr int kMaxFormatWidth = 999;
-constexpr int kMaxFormatPrecision = 999;
+namespace snp::files {
 
-enum class format_status {
-    ok,
-    too_long,          // more than kMaxFormatLength characters
-    no_conversion,     // only literal text
-    many_conversions,  // a second conversion
-    bad_conversion,    // not one of the accepted forms (%d, %s, %n, *, $, L, a lone %...)
-    too_wide,          // width or precision above its bound
-};
+constexpr size_t kMaxFormatLength = 255;
+constexpr int kMaxFormatWidth = 1 << 24;
+constexpr int kMaxFormatPrecision = 1 << 24;
 
 struct number_format {
     std::string prefix;  // literal text before the value, "%%" already made "%"
@@ -42,5 +37,11 @@ struct number_format {
     char conversion = 0;
 };
 
-// Parses the NUL-terminated format text; out is filled only on ok.
-format_status parse_number_format(const char* text, number_format* out);
+// Parses the NUL-terminated format text. Raises format_too_long (more than
+// kMaxFormatLength characters), format_no_conversion (only literal text),
+// format_many_conversions (a second conversion), format_bad_conversion (not
+// an accepted form: %d, %s, %n, *, $, L, a lone %...), format_too_wide
+// (width or precision above its bound).
+number_format parse_number_format(const char* text);
+
+}  // namespace snp::files

@@ -3,7 +3,17 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/failure.h"
+
+namespace snp::files {
+
 const uint8_t bitmask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+
+void checkRange(const double* values, int32_t count, int64_t bound) {
+    const double top = static_cast<double>(bound);
+    for (int32_t k = 0; k < count; ++k)
+        if (!(values[k] >= 1.0 && values[k] <= top)) raise(failure::index_out_of_range);
+}
 
 void zero_based_rows(const double* index, int32_t count, int32_t* out) {
     for (int32_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(index[i]) - 1;
@@ -56,3 +66,5 @@ void slice_packed(const uint8_t* packed, int32_t P, const int32_t* rows, int32_t
         else bits_of_rows(column, rows, n, bit, out);
     }
 }
+
+}  // namespace snp::files

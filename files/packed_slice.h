@@ -6,12 +6,19 @@
 
 #include <cstdint>
 
+namespace snp::files {
+
 extern const uint8_t bitmask[8];
 
 inline uint8_t getValue(const uint8_t* packed, int32_t P, int32_t r, int64_t c) {
     const uint8_t byte = packed[static_cast<uint64_t>(r) + static_cast<uint64_t>(P) * static_cast<uint64_t>(c >> 3)];
     return (byte & bitmask[c & 7]) != 0 ? 1 : 0;
 }
+
+// Raises index_out_of_range unless every one of the count index values lies
+// in [1, bound]; NaN does not. Values that pass convert to 32-bit integers
+// without overflow.
+void checkRange(const double* values, int32_t count, int64_t bound);
 
 // 1-based index values, already known to lie in [1, bound], truncated toward
 // zero and made 0-based.
@@ -22,3 +29,5 @@ void zero_based_rows(const double* index, int32_t count, int32_t* out);
 // nR x nC column-major byte matrix out.
 void slice_packed(const uint8_t* packed, int32_t P, const int32_t* rows, int32_t nR,
                   const double* cols, int32_t nC, uint8_t* out);
+
+}  // namespace snp::files

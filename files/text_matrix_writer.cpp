@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/interrupt.h"
+#include "files/output_file.h"
+
+namespace snp::files {
+
 namespace {
 
 // A row walked in storage order steps `rows` doubles per value: a cache line,
@@ -26,9 +31,10 @@ inline void prefetch_run(const double* p, size_t count) {
 
 }  // namespace
 
-bool write_text_matrix(std::FILE* file, const double* data, int32_t rows, int32_t cols,
+void write_text_matrix(int fd, const double* data, int32_t rows, int32_t cols,
                        const value_printer& printer) {
-    if (rows <= 0 || cols <= 0) return true;
+    check_interrupt();
+    if (rows <= 0 || cols <= 0) return;
     // Room for a whole block plus the longest value and a newline, so a
     // value is never split and the buffer is never outgrown.
     const size_t slack = printer.max_bytes + 2;
@@ -36,26 +42,28 @@ bool write_text_matrix(std::FILE* file, const double* data, int32_t rows, int32_
     const size_t block = buffer.size() - slack;
     char* const start = buffer.data();
     char* o = start;
+    interrupt_pacer pacer;  // values printed
     auto flush = [&]() {
         const size_t n = static_cast<size_t>(o - start);
         o = start;
-        return std::fwrite(start, 1, n, file) == n;
+        write_all(fd, start, n);
     };
     const size_t m = static_cast<size_t>(rows), n = static_cast<size_t>(cols);
     auto write_row = [&](const double* v, size_t step) {
         for (size_t j = 0, at = 0; j < n; ++j, at += step) {
             o += print_value(printer, v[at], o);
-            if (static_cast<size_t>(o - start) >= block && !flush()) return false;
+            if (static_cast<size_t>(o - start) >= block) flush();
         }
         *o++ = '\n';
-        return true;
+        pacer.add(static_cast<int64_t>(n));
     };
 
     const size_t tile_rows = std::min({kMaxTileRows, kTileValues / n, m});
     if (tile_rows < 2) {
         for (size_t i = 0; i < m; ++i)
-            if (!write_row(data + i, m)) return false;
-        return flush();
+            write_row(data + i, m);
+        flush();
+        return;
     }
     std::vector<double> tile(tile_rows * n);
     for (size_t i0 = 0; i0 < m; i0 += tile_rows) {
@@ -65,7 +73,16 @@ bool write_text_matrix(std::FILE* file, const double* data, int32_t rows, int32_
             for (size_t r = 0; r < h; ++r) tile[r * n + j] = data[i0 + r + j * m];
         }
         for (size_t r = 0; r < h; ++r)
-            if (!write_row(tile.data() + r * n, 1)) return false;
+            write_row(tile.data() + r * n, 1);
     }
-    return flush();
+    flush();
 }
+
+void write_matrix_file(const char* path, const double* data, int32_t rows, int32_t cols,
+                       const value_printer& printer) {
+    output_file out(path);
+    write_text_matrix(out.fd(), data, rows, cols, printer);
+    out.commit();
+}
+
+}  // namespace snp::files

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace text_file {
+namespace snp::files {
 
 namespace {
 
@@ -246,4 +246,4 @@ bool pack_values_plain(const char* p, const char* end, int64_t values, uint8_t* 
     return true;
 }
 
-}  // namespace text_file
+}  // namespace snp::files

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace text_file {
+namespace snp::files {
 
 inline bool is_separator(char c) { return c == ' ' || c == '\t'; }
 
@@ -57,4 +57,4 @@ int64_t count_values_plain(const char* begin, const char* end);
 bool pack_values_plain(const char* begin, const char* end, int64_t values, uint8_t* out,
                        size_t stride, bit_rule bit_of);
 
-}  // namespace text_file
+}  // namespace snp::files

@@ -16,6 +16,7 @@
 #define VALUE_PARSE_STRTOD_L 1
 #endif
 
+#include "files/powers_of_ten.h"
 #include "files/text_tokens.h"
 
 #if defined(__GNUC__)
@@ -31,7 +32,7 @@
 #define VALUE_PARSE_X87 1
 #endif
 
-namespace text_file {
+namespace snp::files {
 
 namespace {
 
@@ -49,66 +50,6 @@ double strtod_c(const char* s) {
     if (c_locale) return strtod_l(s, nullptr, c_locale);
 #endif
     return std::strtod(s, nullptr);
-}
-
-// Decimal text of at most 19 significant digits whose integer m fits 2^53
-// and whose power of ten is within 10^22: m and 10^|e| are exact doubles, so
-// one multiplication or division rounds once, as strtod does (Clinger's
-// fast path). False where it does not apply; from_chars then takes over.
-bool exact_decimal(const char* p, const char* end, double& out) {
-    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    bool negative = false;
-    if (p < end && *p == '-') {
-        negative = true;
-        ++p;
-    }
-    uint64_t m = 0;
-    int digits = 0, e = 0;
-    bool any = false;
-    for (; p < end && is_digit(*p); ++p) {
-        any = true;
-        if (m == 0 && *p == '0') continue;
-        if (++digits > 19) return false;
-        m = m * 10 + static_cast<uint64_t>(*p - '0');
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end && is_digit(*p); ++p) {
-            any = true;
-            --e;
-            if (m == 0 && *p == '0') continue;
-            if (++digits > 19) return false;
-            m = m * 10 + static_cast<uint64_t>(*p - '0');
-        }
-    }
-    if (!any) return false;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        const char* x = p + 1;
-        bool minus = false;
-        if (x < end && (*x == '+' || *x == '-')) minus = *x++ == '-';
-        if (x < end && is_digit(*x)) {
-            int v = 0;
-            for (; x < end && is_digit(*x); ++x) {
-                if (v > 9999) return false;
-                v = v * 10 + (*x - '0');
-            }
-            e += minus ? -v : v;
-        }
-    }
-    if (m > (uint64_t{1} << 53)) return false;
-    double v = static_cast<double>(m);
-    if (m == 0) {
-        // 0 whatever the exponent
-    } else if (e >= 0 && e <= 22) {
-        v *= kPow10[e];
-    } else if (e < 0 && e >= -22) {
-        v /= kPow10[-e];
-    } else {
-        return false;
-    }
-    out = negative ? -v : v;
-    return true;
 }
 
 // Eight bytes of text, the first in the lowest byte.
@@ -147,16 +88,6 @@ ALWAYS_INLINE uint64_t digits_value(uint64_t c, int n) {
     return ((c & 0x0000FFFF0000FFFFULL) * (10000 * 4294967296ULL + 1)) >> 32;
 }
 
-// 10^max(e, 0) and 10^max(-e, 0) for e = -22 .. 22, all exact doubles.
-const double kTimes[] = {1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,
-                         1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1e1,
-                         1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-const double kOver[] = {1e22, 1e21, 1e20, 1e19, 1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11,
-                        1e10, 1e9,  1e8,  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1,    1,
-                        1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,
-                        1,    1,    1,    1,    1,    1,    1,    1,    1};
-
 constexpr uint64_t kPow10u[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // Appends the digits at s to m, eight at a time, while at least eight bytes
@@ -183,12 +114,8 @@ ALWAYS_INLINE bool take_digits(const char*& s, const char* limit, uint64_t& m, i
 // doubles (the eleven dropped bits 10000000000): only then could the exact
 // value lie on the other side of it. False there.
 ALWAYS_INLINE bool extended_product(uint64_t m, int e, double& out) {
-    static const long double kPow10l[] = {
-        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};  // exact: 5^27 < 2^64
     const long double r =
-        static_cast<long double>(m) * kPow10l[e > 0 ? e : 0] / kPow10l[e < 0 ? -e : 0];
+        static_cast<long double>(m) * kPow10Extended[e > 0 ? e : 0] / kPow10Extended[e < 0 ? -e : 0];
     uint64_t significand;
     std::memcpy(&significand, &r, sizeof significand);
     if ((significand & 0x7FF) == 0x400) return false;
@@ -266,10 +193,11 @@ ALWAYS_INLINE bool fast_decimal(const value_mode& mode, const char* p, const cha
     double value;
     if (m <= (uint64_t{1} << 53) && e >= -22 && e <= 22) {
         // Clinger: m and the powers are exact, and one of the two
-        // operations is by 1, so there is one rounding. Two tables in place
-        // of a choice between multiplying and dividing: no branch that the
-        // sign of the exponent could make mispredicted.
-        value = static_cast<double>(m) * kTimes[e + 22] / kOver[e + 22];
+        // operations is by 1, so there is one rounding. Both operations in
+        // place of a choice between multiplying and dividing: no branch that
+        // the sign of the exponent could make mispredicted.
+        value = static_cast<double>(m) * kPow10Double[static_cast<size_t>(e > 0 ? e : 0)] /
+                kPow10Double[static_cast<size_t>(e < 0 ? -e : 0)];
     } else if (m == 0) {
         value = 0.0;
     } else {
@@ -297,21 +225,21 @@ const char* token_end(const char* p, const char* end) {
 // text is read from a copy padded with blanks.
 constexpr size_t kWindow = 48;
 
+// fast_decimal on the n bytes at p copied into a window padded with blanks,
+// which no number runs into.
+bool decimal_from_copy(const value_mode& mode, const char* p, size_t n, double& out) {
+    if (n >= kWindow) return false;
+    char copy[kWindow];
+    std::memcpy(copy, p, n);
+    std::memset(copy + n, ' ', kWindow - n);
+    return fast_decimal(mode, copy, copy + kWindow, out);
+}
+
 }  // namespace
 
 value_mode current_value_mode() {
     value_mode mode;
-#if defined(VALUE_PARSE_X87)
-    // 1/3 rounded to 64 bits, and a product that needs the 64th bit; a
-    // unit set to fewer bits (or an emulator of it) fails one of them.
-    volatile long double one = 1.0L, three = 3.0L, a = 1.0L + 0x1p-63L, b = 1.0L + 0x1p-62L;
-    long double third = one / three;
-    long double product = a * b;
-    uint64_t t, q;
-    std::memcpy(&t, &third, sizeof t);
-    std::memcpy(&q, &product, sizeof q);
-    mode.extended = t == 0xAAAAAAAAAAAAAAABULL && q == 0x8000000000000003ULL;
-#endif
+    mode.extended = extended_precision_usable();
     return mode;
 }
 
@@ -323,13 +251,7 @@ namespace {
 // loop that reads values.
 NOINLINE double value_at_slowly(const value_mode& mode, const char* p, const char* end) {
     double v;
-    const size_t n = static_cast<size_t>(end - p);
-    if (n < kWindow) {
-        char copy[kWindow];
-        std::memcpy(copy, p, n);
-        std::memset(copy + n, ' ', kWindow - n);
-        if (fast_decimal(mode, copy, copy + kWindow, v)) return v;
-    }
+    if (decimal_from_copy(mode, p, static_cast<size_t>(end - p), v)) return v;
     return parse_double(p, token_end(p, end));
 }
 
@@ -396,7 +318,9 @@ double parse_double(const char* begin, const char* end) {
                          !(d[0] == '0' && d + 1 < end && (d[1] == 'x' || d[1] == 'X'));
     if (decimal) {
         double v;
-        if (exact_decimal(q, end, v)) return v;
+        // A token too long for the window has more than 19 digits or a
+        // long exponent, which from_chars serves.
+        if (decimal_from_copy(value_mode{}, p, static_cast<size_t>(end - p), v)) return v;
         std::from_chars_result r = std::from_chars(q, end, v);
         if (r.ec == std::errc()) return v;
         if (r.ec == std::errc::invalid_argument) return 0.0;  // "." and the like
@@ -416,4 +340,4 @@ bool reads_as_one(const char* p, const char* end) {
     return p == end || !is_digit(*p);
 }
 
-}  // namespace text_file
+}  // namespace snp::files

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace text_file {
+namespace snp::files {
 
 // strtod: leading white space skipped, then the longest prefix that reads
 // as a number (decimal, hexadecimal, inf, nan); none gives 0. Plain decimal
@@ -47,4 +47,4 @@ const char* parse_value_at(const value_mode& mode, const char* p, const char* en
 bool read_values(const value_mode& mode, const char*& p, const char* end, int64_t n,
                  double* out, size_t stride);
 
-}  // namespace text_file
+}  // namespace snp::files

@@ -6,6 +6,10 @@
 #include <limits>
 #include <type_traits>
 
+#include "files/powers_of_ten.h"
+
+namespace snp::files {
+
 namespace {
 
 // Digits of the integer part of realmax, plus sign, point, exponent or hex
@@ -18,7 +22,7 @@ double whole_limit(char conv, int prec) {
     if (conv == 'f' || conv == 'F') return 0x1p53;
     if (conv != 'g' && conv != 'G') return 0;
     const int digits = prec == 0 ? 1 : prec;
-    return digits >= 16 ? 0x1p53 : std::pow(10.0, digits);
+    return digits >= 16 ? 0x1p53 : kPow10Double[static_cast<size_t>(digits)];
 }
 
 // Scaled values are computed in double where that suffices (10^0..10^22
@@ -37,11 +41,17 @@ struct scale_traits<long double> {
     static constexpr long double top = 0x1p63L, ulp_factor = 0x1p-63L;
 };
 
+// 10^i, exact in T (i within scale_traits<T>::max_pow).
 template <class T>
-constexpr T kExactPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
-                               1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
-                               1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
-                               1e24L, 1e25L, 1e26L, 1e27L};
+T exact_pow10(int i);
+template <>
+inline double exact_pow10<double>(int i) {
+    return kPow10Double[static_cast<size_t>(i)];
+}
+template <>
+inline long double exact_pow10<long double>(int i) {
+    return kPow10Extended[static_cast<size_t>(i)];
+}
 
 // Digit strings are at most 19 bytes and runs of zeros at most 27 (the
 // largest exact power of ten), held in 64-byte arrays, and the output has
@@ -67,7 +77,7 @@ template <class T>
 bool rounded_scaled_in(double a, int s, T* y_out, uint64_t* rounded) {
     using tr = scale_traits<T>;
     if (s > tr::max_pow || s < -tr::max_pow) return false;
-    const T y = s >= 0 ? a * kExactPow10<T>[s] : a / kExactPow10<T>[-s];
+    const T y = s >= 0 ? a * exact_pow10<T>(s) : a / exact_pow10<T>(-s);
     if (!(y < tr::top)) return false;
     // Truncation is the floor here: y is not negative and below the top.
     const T whole = static_cast<T>(static_cast<uint64_t>(y)), frac = y - whole;
@@ -84,7 +94,7 @@ template <>
 bool rounded_scaled_in<long double>(double a, int s, long double* y_out, uint64_t* rounded) {
     using tr = scale_traits<long double>;
     if (s > tr::max_pow || s < -tr::max_pow) return false;
-    const long double y = s >= 0 ? a * kExactPow10<long double>[s] : a / kExactPow10<long double>[-s];
+    const long double y = s >= 0 ? a * exact_pow10<long double>(s) : a / exact_pow10<long double>(-s);
     if (!(y < 0x1p62L)) return false;
     const long double t = y + 0x1p63L;
     uint64_t significand;
@@ -94,17 +104,6 @@ bool rounded_scaled_in<long double>(double a, int s, long double* y_out, uint64_
     *y_out = y;
     *rounded = significand - (uint64_t{1} << 63);
     return true;
-}
-
-// Whether long double is x87's extended format, computing at full precision
-// (a precision-control setting of 53 bits would void the error bound).
-bool extended_usable() {
-    if (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10) return false;
-    volatile long double tiny = 0x1p-60L, five = 5.0L;
-    const long double t = five + 0x1p63L;
-    uint64_t significand;
-    std::memcpy(&significand, &t, sizeof significand);
-    return (1.0L + tiny) - 1.0L == tiny && significand == (uint64_t{1} << 63) + 5;
 }
 
 // In double first; in long double where double's range or precision ends.
@@ -140,7 +139,7 @@ bool significant_digits_in(double a, int P, char* digits, int* X) {
     int x = static_cast<int>(std::floor(e2 * 0.30102999566398120));
     T y;
     uint64_t r;
-    const T low = kExactPow10<T>[P - 1], high = kExactPow10<T>[P];
+    const T low = exact_pow10<T>(P - 1), high = exact_pow10<T>(P);
     for (int tries = 0;; ++tries) {
         if (tries == 2 || !rounded_scaled_in<T>(a, P - 1 - x, &y, &r)) return false;
         if (y >= high) ++x;
@@ -263,8 +262,10 @@ value_printer make_value_printer(const number_format& format) {
     if (format.space) *c++ = ' ';
     if (format.alt) *c++ = '#';
     if (format.zero) *c++ = '0';
-    if (format.width > 0) c += std::snprintf(c, 4, "%d", format.width);
-    if (format.precision >= 0) c += std::snprintf(c, 5, ".%d", format.precision);
+    const char* const c_end = p.conversion + sizeof p.conversion;
+    if (format.width > 0) c += std::snprintf(c, static_cast<size_t>(c_end - c), "%d", format.width);
+    if (format.precision >= 0)
+        c += std::snprintf(c, static_cast<size_t>(c_end - c), ".%d", format.precision);
     *c++ = format.conversion;
     *c = '\0';
 
@@ -275,7 +276,7 @@ value_printer make_value_printer(const number_format& format) {
     const size_t body = std::max<size_t>(static_cast<size_t>(format.width), kBodyOverhead + prec);
     p.max_bytes = p.prefix_len + body + p.suffix_len + kCopySlack;
 
-    p.extended = extended_usable();
+    p.extended = extended_precision_usable();
     p.whole_limit = whole_limit(format.conversion, prec);
     p.whole_numbers = p.exact_fast && format.width == 0 && p.whole_limit > 0;
     p.sign_of_positive = format.plus ? '+' : format.space ? ' ' : 0;
@@ -325,3 +326,5 @@ size_t print_value_general(const value_printer& p, double v, char* out) {
     }
     return static_cast<size_t>(put_literal(o, p.suffix, p.suffix_len) - out);
 }
+
+}  // namespace snp::files

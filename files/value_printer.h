@@ -17,6 +17,8 @@
 
 #include "files/number_format.h"
 
+namespace snp::files {
+
 // Literal text is copied in fixed 16-byte moves when it is that short; the
 // bound on a value's bytes leaves room for the overrun.
 constexpr size_t kCopySlack = 16;
@@ -27,7 +29,7 @@ struct value_printer {
     char prefix[kMaxFormatLength + kCopySlack];
     char suffix[kMaxFormatLength + kCopySlack];
     size_t prefix_len, suffix_len;
-    char conversion[24];  // e.g. "%-+12.6e": the conversion alone, never outside text
+    char conversion[40];  // e.g. "%-+12.6e": the conversion alone, never outside text
     bool exact_fast;      // the to_chars path applies
     bool extended;        // long double is x87's extended format: 16 to 18 digits too
     size_t max_bytes;     // most bytes one value prints, literal text included
@@ -74,3 +76,5 @@ inline size_t print_value(const value_printer& p, double v, char* out) {
     }
     return print_value_general(p, v, out);
 }
+
+}  // namespace snp::files

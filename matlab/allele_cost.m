@@ -1,4 +1,5 @@
-%ALLELE_COST  Weighted negative log-likelihood of genotypes under a logistic allele-frequency model.
+%ALLELE_COST  Negative log-likelihood of genotypes, logistic allele model.
+%
 %   O = ALLELE_COST(X, G, COEF, W, PARAM) returns the objective, a 1x1 double.
 %
 %   At SNP i the modelled allele has frequency f = 1/(1 + exp(-q)) with
@@ -36,6 +37,25 @@
 %
 %   Example (one SNP, one candidate of each kind at the origin):
 %     P = struct('nSnp',1,'nDim',1,'nPaternal',1,'nMaternal',1,'isSame',0);
-%     allele_cost([0 0], 0, struct('A',1,'B',0), 1, P)   % 2*log(2)
+%     o = allele_cost([0 0], 0, struct('A',1,'B',0), 1, P);
+%     fprintf('%.6f %.6f\n', o, 2*log(2))
+%   prints:
+%     1.386294 1.386294
+%
+%   Recipe (missing genotypes): give a missing genotype the value 0 and
+%   set that SNP's column of W to 0. The SNP then adds exactly nothing: the
+%   objective equals, to the bit, the one of the data without that SNP.
+%     A = [1 -0.5; 0.3 2; -1 0.7];  B = [0.1; -0.2; 0.4];
+%     X = [0.2 -0.3; 0.5 0.1];        % paternal column, maternal column
+%     P = struct('nSnp',3,'nDim',2,'nPaternal',1,'nMaternal',1,'isSame',0);
+%     G = [2 0 1];  W = [1 0 1];      % SNP 2 is missing
+%     o = allele_cost(X, G, struct('A',A,'B',B), W, P);
+%     Q = P;  Q.nSnp = 2;  keep = [1 3];
+%     o2 = allele_cost(X, G(keep), struct('A',A(keep,:),'B',B(keep)), W(keep), Q);
+%     fprintf('%d %.10f\n', o == o2, o)
+%   prints:
+%     1 2.2912045849
+%   The same holds for the gradient and Hessian of ALLELE_SLOPE. With
+%   several candidates, W(:, i) = 0 sets every pair weight of SNP i to 0.
 %
 %   See also ALLELE_SLOPE, LSE_COMBINE.

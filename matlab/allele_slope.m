@@ -1,4 +1,5 @@
-%ALLELE_SLOPE  Exact gradient and dense Hessian of ALLELE_COST over candidate coordinates.
+%ALLELE_SLOPE  Exact gradient and Hessian of ALLELE_COST over locations.
+%
 %   [GRAD, HESS] = ALLELE_SLOPE(X, G, COEF, W, PARAM) takes the inputs of
 %   ALLELE_COST and returns its first and second derivatives with respect
 %   to the coordinates of every candidate slot.
@@ -16,12 +17,35 @@
 %   Errors: those of ALLELE_COST, with identifiers allele_slope:<reason>;
 %   "Input is not feasible" also when N*N reaches 2^31.
 %
-%   Example (one SNP of genotype 2 at the origin):
+%   Example (one SNP of genotype 2 at the origin, then one Newton step):
 %     P = struct('nSnp',1,'nDim',1,'nPaternal',1,'nMaternal',1,'isSame',0);
-%     [g, H] = allele_slope([0 0], 2, struct('A',1,'B',0), 1, P)
-%     % g = [-0.5; -0.5], H = diag([0.25 0.25])
+%     X = [0 0];
+%     [g, H] = allele_slope(X, 2, struct('A',1,'B',0), 1, P);
+%     disp([g H])
+%     X = X - reshape(H \ g, size(X));
+%     disp(X)
+%   prints:
+%     -0.5000   0.2500        0
+%     -0.5000        0   0.2500
+%     2   2
+%   With PARAM.isSame = 0 the slots are the columns of X in order, so a
+%   Newton step on all candidates is X = X - reshape(H \ g, size(X)).
 %
-%   A Newton step on the candidate locations:
-%     x = x - reshape(H \ g, size(x));
+%   Recipe (locate one individual, isSame = 1): both parents stand at one
+%   place x, the single column of X. Each coordinate of x is read by two
+%   slots, so the derivatives with respect to x are sums over the slots:
+%   with S = [eye(nDim); eye(nDim)], grad = S'*g and Hessian S'*H*S.
+%     A = [1 0; 0 1; 1 1; 1 -1; -1 0.5; 0.5 2];  B = [0; 0.5; 0; 0; -0.5; 0];
+%     G = [2 1 2 0 0 1];  W = ones(1, 6);  S = [eye(2); eye(2)];
+%     P = struct('nSnp',6,'nDim',2,'nPaternal',1,'nMaternal',1,'isSame',1);
+%     x = [0; 0];
+%     for step = 1:8
+%       [g, H] = allele_slope(x, G, struct('A',A,'B',B), W, P);
+%       x = x - (S'*H*S) \ (S'*g);
+%     end
+%     fprintf('x = (%.4f, %.4f), gradient below 1e-10: %d\n', x, norm(S'*g) < 1e-10)
+%   prints:
+%     x = (0.8693, 0.3678), gradient below 1e-10: 1
+%   examples/locate_individual.m does the same on simulated data.
 %
 %   See also ALLELE_COST.

@@ -1,4 +1,5 @@
 %BITS_SLICE  Chosen rows and columns of a bit-packed matrix, as 0/1 bytes.
+%
 %   V = BITS_SLICE(PACKED, ROWS, COLS) returns the numel(ROWS) x
 %   numel(COLS) uint8 matrix of 0/1 values at the given rows and columns of
 %   a packed matrix made by TEXT_TO_BITS: value (r, c) is bit mod(c-1, 8)
@@ -20,7 +21,13 @@
 %                                                bits_slice:tooLarge
 %
 %   Example:
-%     P = uint8([13 1]);            % the row 1 0 1 1 0 0 0 0 1
-%     bits_slice(P, 1, 1:9)         % 1 0 1 1 0 0 0 0 1
+%     P = uint8([13 1; 2 0]);       % rows 1 0 1 1 0 0 0 0 1 and 0 1 0 ... 0
+%     disp(bits_slice(P, 1, 1:9))
+%     disp(bits_slice(P, [2 1 2], [2 9]))
+%   prints:
+%     1  0  1  1  0  0  0  0  1
+%     1  0
+%     0  1
+%     1  0
 %
 %   See also TEXT_TO_BITS.

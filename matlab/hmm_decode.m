@@ -1,4 +1,5 @@
-%HMM_DECODE  Viterbi: the most probable state path of a hidden Markov model.
+%HMM_DECODE  Viterbi: most probable state path of a hidden Markov model.
+%
 %   [PATH, SCORE] = HMM_DECODE(EM, ST, EV, N, T)
 %   [PATH, SCORE] = HMM_DECODE(EM, ST, EV, N, T, LOGFLAG)
 %
@@ -24,8 +25,42 @@
 %         N, T or LOGFLAG NaN, +-Inf or beyond +-2^31
 %     "Input has 2^31 or more elements"         hmm_decode:tooLarge
 %
-%   Example:
-%     [path, score] = hmm_decode([0.2 0.5; 0.8 0.5], zeros(2,4), [0.5 0.5], 2, 2)
-%     % path = [1 0]; add 1 for MATLAB/Octave state numbers
+%   Example (the model of the HMM_SMOOTH example):
+%     Em = [0.9 0.2 0.8; 0.1 0.8 0.2];
+%     St = [1 0 0 1; 0 1 1 0];
+%     Ev = [0.9 0.1; 0.9 0.1];
+%     [path, score] = hmm_decode(Em, St, Ev, 2, 3);
+%     disp(path + 1); fprintf('score = %.4f\n', score)
+%   prints:
+%     1   1   1
+%     score = -2.8418
+%   PATH is 0-based: PATH + 1 are the state numbers of MATLAB and Octave.
+%
+%   Recipe (a standard HMM: N x N transition matrix Tr, initial distribution
+%   p0, N x M emission matrix E, symbols y): one event kind of log -1 each
+%   step whose weights are -log(Tr) gives every step the score log Tr(a,b);
+%   a weight of 0 (Tr = 1) scores 0, a weight of Inf (Tr = 0) -Inf. The
+%   first column of emissions carries log(p0) + log(N), which replaces the
+%   uniform start. Inputs in logs (LOGFLAG = 1) keep the weights exact.
+%     Tr = [0.8 0.15 0.05; 0.1 0.7 0.2; 0.2 0.2 0.6];
+%     p0 = [0.5 0.3 0.2];
+%     E = [0.7 0.2 0.1; 0.1 0.6 0.3; 0.2 0.2 0.6];
+%     y = [1 1 2 3 3 2 1 3];
+%     N = size(Tr, 1);  T = numel(y);
+%     EM = log(E(:, y));  EM(:, 1) = EM(:, 1) + log(p0(:)) + log(N);
+%     ST = [-log(Tr), zeros(N)];
+%     EV = [-ones(T-1, 1), zeros(T-1, 1)];
+%     states = hmm_decode(EM, ST, EV, N, T, 1) + 1;
+%     [post, logZ] = hmm_smooth(EM, ST, EV, N, T, 1);
+%     disp(states); fprintf('logZ = %.4f\n', logZ)
+%   prints:
+%     1   1   2   2   2   2   2   2
+%     logZ = -9.1123
+%   STATES is what hmmviterbi(y, Tr, E) of the statistics package gives
+%   once that function's own conventions are matched (it starts in state 1
+%   and adds max_k log Tr(x_T, k) at the end: give it a silent start state
+%   whose row is p0, an absorbing end state and one extra symbol that only
+%   the end state emits, appended to y). POST and LOGZ are those of a
+%   scaled forward-backward pass of the same model, to rounding.
 %
 %   See also HMM_SMOOTH.

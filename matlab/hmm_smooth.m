@@ -1,4 +1,5 @@
-%HMM_SMOOTH  Log-domain forward-backward: posterior state probabilities of a hidden Markov model.
+%HMM_SMOOTH  Log-domain forward-backward: posterior state probabilities.
+%
 %   [POST, LOGZ, ALPHA, BETA] = HMM_SMOOTH(EM, ST, EV, N, T)
 %   [...] = HMM_SMOOTH(EM, ST, EV, N, T, LOGFLAG)
 %
@@ -36,7 +37,20 @@
 %         N, T or LOGFLAG NaN, +-Inf or beyond +-2^31
 %     "Input has 2^31 or more elements"         hmm_smooth:tooLarge
 %
-%   Example (two states, two positions, one event kind that never enters):
-%     [post, logZ] = hmm_smooth([0.2 0.5; 0.8 0.5], zeros(2,4), [0.5 0.5], 2, 2)
+%   Example (two states over three positions; event kind 1 keeps the
+%   state, kind 2 switches it, with probabilities 0.9 and 0.1 at each step):
+%     Em = [0.9 0.2 0.8; 0.1 0.8 0.2];   % P(data at t | state), N x T
+%     St = [1 0 0 1; 0 1 1 0];           % block 1: stay, block 2: switch
+%     Ev = [0.9 0.1; 0.9 0.1];           % P(event kind k on step t -> t+1)
+%     [post, logZ] = hmm_smooth(Em, St, Ev, 2, 3);
+%     fprintf('%.4f %.4f %.4f\n', post'); fprintf('logZ = %.4f\n', logZ)
+%   prints:
+%     0.8728 0.7642 0.8161
+%     0.1272 0.2358 0.1839
+%     logZ = -2.5333
+%
+%   A model given as a transition matrix, an initial distribution and
+%   emission probabilities: see the recipe in HMM_DECODE (the same inputs
+%   give the posteriors and log-likelihood of that model here).
 %
 %   See also HMM_DECODE, LSE_COMBINE.

@@ -1,4 +1,5 @@
 %LSE_COMBINE  Log-sum-exp kept in the natural-log domain.
+%
 %   S = LSE_COMBINE(X) returns log(sum(exp(X(:)))) for a vector X (row,
 %   column, 1x1, empty, or N-d with one row and any trailing extents), as a
 %   1x1 double. The sum is folded in storage order from -realmax (not -Inf),
@@ -25,7 +26,13 @@
 %     "Input has 2^31 or more elements"    lse_combine:tooLarge
 %
 %   Example:
-%     lse_combine([-1000 -1001 -1002])   % -999.5924, where log(sum(exp(x))) is -Inf
-%     lse_combine([0 1; 2 3], 0)         % log(exp(x) + 1) element-wise
+%     fprintf('%.4f\n', lse_combine([-1000 -1001 -1002]))
+%     fprintf('%g\n', log(sum(exp([-1000 -1001 -1002]))))   % underflows
+%     disp(lse_combine([0 1; 2 3], 0) - log(exp([0 1; 2 3]) + 1))
+%   prints:
+%     -999.5924
+%     -Inf
+%     0   0
+%     0   0
 %
 %   See also HMM_SMOOTH, ALLELE_COST.

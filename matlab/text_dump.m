@@ -1,15 +1,25 @@
-%TEXT_DUMP  Write a numeric matrix as a text matrix file with a number format.
+%TEXT_DUMP  Write a numeric matrix as a text matrix file, one C format.
+%
 %   TEXT_DUMP(M, FILE, FMT) writes the rows of the double matrix M to FILE,
 %   one line per row, every value printed with the C number format FMT and
 %   nothing in between but what FMT prints; every line ends in a newline.
 %   An N-d M is written as size(M,1) lines of numel(M)/size(M,1) values.
-%   The file is created, or emptied first; an empty M leaves an empty file.
+%   The file is created, or emptied first: an empty M (0 x 0, 0 x 3,
+%   3 x 0) leaves an existing FILE empty, with nothing of its old content.
 %   The bytes are those C's printf prints (NaN as nan or -nan, Inf as inf).
+%   FILE is a name as Octave's own file functions take it: a leading ~ or
+%   ~user expands to that home folder.
+%
+%   FILE may be a device or a FIFO. A FIFO that no program holds open for
+%   reading is refused at once ("cannot open file for writing"). A FIFO
+%   whose reader holds it open but never reads blocks the call once the
+%   pipe is full, as Octave's own fprintf to that FIFO would, until the
+%   reader reads or closes it.
 %
 %   FMT prints exactly one double: any literal text, %% for a percent
 %   sign, and one conversion %[flags][width][.precision][l]C with
 %     flags      any of - + space # 0
-%     width      at most 999;  precision at most 999
+%     width      at most 16777216;  precision at most 16777216
 %     C          one of f F e E g G a A
 %   The exact format ' %d' is taken as ' %.0f' (whole numbers). Anything
 %   else is refused before the file is touched: integer, character and
@@ -30,16 +40,32 @@
 %     "format has no conversion ..."          text_dump:formatNoConversion
 %     "format has more than one conversion ..."
 %                                             text_dump:formatManyConversions
-%     "format width or precision is above 999"
+%     "format width or precision is above 16777216"
 %                                             text_dump:formatTooWide
 %     "format is longer than 255 characters"  text_dump:formatTooLong
 %     "cannot open file for writing"          text_dump:cannotOpen
 %         also a FIFO that no program is reading (never waited for)
-%     "cannot write file (disk full?)"        text_dump:writeFailed
+%     "cannot write file: the reader closed the pipe"
+%     "cannot write file: the disk is full"
+%     "cannot write file: the file is too large"
+%     "cannot write file: input/output error"
+%     "cannot write file (disk full?)"        text_dump:writeFailed (each)
 %         a regular file is removed then, with no part of M left in it
 %
 %   Example:
-%     text_dump([1 2; 3 4], 'm.txt', ' %d')     % lines " 1 2" and " 3 4"
-%     text_dump(rand(3), 'r.txt', '%.17g ')     % values that read back exactly
+%     f = [tempname() '.txt'];
+%     text_dump([1 2; 3 4], f, ' %d');          % whole numbers
+%     fprintf('%s', fileread(f))
+%     X = rand(3);
+%     text_dump(X, f, '%.17g ');                % 17 digits read back exactly
+%     disp(isequal(text_slice(f, 1:3, 1:3), X))
+%     text_dump([], f, '%g');                   % empties the file
+%     disp(numel(fileread(f)))
+%     delete(f);
+%   prints:
+%     1 2
+%     3 4
+%     1
+%     0
 %
 %   See also TEXT_SLICE, TEXT_TO_BITS, DLMWRITE.

@@ -1,10 +1,23 @@
 %TEXT_SLICE  Chosen rows and columns of a numeric text matrix file.
+%
 %   X = TEXT_SLICE(FILE, ROWS, COLS) reads the text file FILE, one matrix
 %   row per line with values separated by blanks or tabs, and returns the
 %   numel(ROWS) x numel(COLS) double matrix whose element (k, m) is value
-%   number COLS(m) of line number ROWS(k). Lines are numbered from 1 and
-%   every physical line counts (empty lines and lines beginning with '#'
-%   too); values are numbered from 1 within their line.
+%   number COLS(m) of line number ROWS(k). Values are numbered from 1
+%   within their line.
+%
+%   ROWS ARE LINE NUMBERS. Every physical line counts, header lines, empty
+%   lines and lines beginning with '#' included, whereas TEXT_TO_BITS skips
+%   '#' lines: in a file with comment or header lines the same row index
+%   means different data in the two readers. Data row r of a file whose
+%   first h lines are a header or comments is line r + h:
+%   TEXT_SLICE(FILE, ROWS + h, COLS). With '#' lines anywhere, the line
+%   numbers of the rows TEXT_TO_BITS counts are
+%     L = find(~strncmp(strsplit(fileread(FILE), "\n"), '#', 1));
+%   and TEXT_SLICE(FILE, L(ROWS), COLS) reads its rows ROWS.
+%
+%   FILE is a name as Octave's own file functions take it: a leading ~ or
+%   ~user expands to that home folder.
 %
 %   The file is read once from the top and reading stops after the last
 %   wanted line, so a slice of the first rows of a huge file is fast, and
@@ -17,7 +30,11 @@
 %
 %   Values are read as C's strtod reads them in the C locale ('.' is the
 %   decimal point; inf, nan and hexadecimal forms are read too); a value
-%   with no number in front, such as "NA", reads as 0.
+%   with no number in front, such as "NA", reads as 0. Only blanks and
+%   tabs separate values: a line "1,0,2" of a CSV file is one value that
+%   reads as 1, so column 2 is out of range ("1, 0, 2" happens to read as
+%   1 0 2). Convert other separators to blanks first (see the recipe).
+%   A line holding a NUL byte is refused: a text matrix holds none.
 %
 %   Errors (message, identifier):
 %     "only supports two parameters"        text_slice:wrongInputCount
@@ -36,13 +53,42 @@
 %         a column index beyond the values of a chosen line, or below 1
 %     "line too long"                       text_slice:lineTooLong
 %         a line read of 2^30 bytes or more
+%     "line contains a NUL byte: not a text matrix file"
+%                                           text_slice:nulInLine
 %     "cannot read file"                    text_slice:readError
 %     "result has 2^31 or more elements"    text_slice:tooLarge
 %
 %   Example:
 %     f = [tempname() '.txt'];
 %     fid = fopen(f, 'w'); fprintf(fid, '%d %d %d %d\n', magic(4)'); fclose(fid);
-%     text_slice(f, [2 4], [1 3])      % [5 10; 4 15]
+%     disp(text_slice(f, [2 4], [1 3]))
 %     delete(f);
+%   prints:
+%     5   10
+%     4   15
+%
+%   Recipe (a header line and comment lines, read by both readers):
+%     f = [tempname() '.txt'];
+%     fid = fopen(f, 'w');
+%     fprintf(fid, '# id snp1 snp2 snp3\n0 1 2\n# batch 2\n2 2 0\n'); fclose(fid);
+%     disp(text_slice(f, 2, 1:3))     % line 2 is data row 1
+%     L = find(~strncmp(strsplit(fileread(f), "\n"), '#', 1));
+%     disp(text_slice(f, L(2), 1:3))  % data row 2 is line L(2) = 4
+%     delete(f);
+%   prints:
+%     0   1   2
+%     2   2   0
+%
+%   Recipe (a CSV file; the same for ';' or any other separator):
+%     f = [tempname() '.csv'];  g = [tempname() '.txt'];
+%     fid = fopen(f, 'w'); fprintf(fid, '1,0,2\n2,1,0\n'); fclose(fid);
+%     disp(text_slice(f, 1:2, 1)')    % each line is one value
+%     fid = fopen(g, 'w'); fputs(fid, strrep(fileread(f), ',', ' ')); fclose(fid);
+%     disp(text_slice(g, 1:2, 1:3))
+%     delete(f, g);
+%   prints:
+%     1   2
+%     1   0   2
+%     2   1   0
 %
 %   See also TEXT_TO_BITS, TEXT_DUMP, DLMREAD.

@@ -24,6 +24,9 @@ bool checkShapes(const model_dims* d, const model_shapes* s) {
     for (int64_t e : extents)
         if (!extent_fits(e)) return false;
 
+    // A negative count is no count, even where the products agree (two
+    // negative candidate counts multiply to a positive number of weights).
+    if (d->nSnp < 0 || d->nDim < 0 || d->nPaternal < 0 || d->nMaternal < 0) return false;
     if (d->isSame != 0 && d->nPaternal != d->nMaternal) return false;
 
     const int64_t nCols = d->isSame != 0 ? int64_t{d->nPaternal}

@@ -33,9 +33,9 @@ struct model_shapes {
 inline bool truncate_count(double value, int32_t* count) { return truncate_int32(value, count); }
 
 // The shape conditions, tested in their fixed order; false at the first
-// that fails. Every extent must fit 32 bits, and every product is formed
-// exactly: one that does not fit makes the set infeasible instead of
-// wrapping into a false match.
+// that fails. No count may be negative, every extent must fit 32 bits,
+// and every product is formed exactly: one that does not fit makes the set
+// infeasible instead of wrapping into a false match.
 bool checkShapes(const model_dims* dims, const model_shapes* shapes);
 
 // allele_slope also needs N = (nPaternal + nMaternal) * nDim and N * N in

@@ -198,8 +198,14 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
     std::vector<het_terms> terms_column(static_cast<size_t>(nCols));
     double* f = f_column.data();
     het_terms* terms = terms_column.data();
-
+    // Work of one SNP: its candidate terms, and a gradient (and Hessian)
+    // block update for every slot and every pair.
+    const int64_t block = hessian ? int64_t{dims->nDim} * dims->nDim : dims->nDim;
+    const int64_t per_snp =
+        int64_t{nCols} * (dims->nDim + 1) + (int64_t{nP} * nM + nP + nM) * (block + 1);
+    interrupt_pacer pacer;
     for (int32_t i = 0; i < dims->nSnp; ++i) {
+        pacer.add(per_snp);
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
             for (int32_t c = 0; c < nCols; ++c) f[c] = candidate_q(in, i, c, dims).nq;

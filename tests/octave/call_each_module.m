@@ -18,11 +18,12 @@ function check_help (name)
   endif
 endfunction
 
-names = {"lse_combine", "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", ...
-         "text_slice", "text_to_bits", "bits_slice", "text_dump"};
+## Every module of modules/registry.txt must be there, as a module (not
+## shadowed by a script of the same name).
+addpath (fileparts (mfilename ("fullpath")));
+names = module_names ();
 present = cellfun (@(n) exist (n) == 3, names);
-want_all = ! isempty (getenv ("SNP_WANT_ALL_MODULES"));
-if (want_all && ! all (present))
+if (! all (present))
   error ("call_each_module:missing", "missing modules: %s", strjoin (names(! present), ", "));
 endif
 

@@ -32,7 +32,7 @@
 %!            fifo,        "cannot open file", "cannot open file for writing";
 %!            "/dev/null", "cannot open file", "";
 %!            "/dev/zero", "cannot open file", "";
-%!            "/dev/full", "cannot open file", "cannot write file (disk full?)"};
+%!            "/dev/full", "cannot open file", "cannot write file: the disk is full"};
 %!   for k = 1:rows (cases)
 %!     name = cases{k, 1};
 %!     check_error (@() text_slice (name, 1, 1), "text_slice", cases{k, 2});
@@ -80,9 +80,10 @@
 %!   ## 1024-byte blocks), with the signal the limit raises ignored.
 %!   here = fileparts (file_in_loadpath ("text_dump.mex"));
 %!   script = sprintf (["addpath('%s'); try, text_dump(rand(500, 1000), '%s', '%%.17g '); ", ...
-%!                      "catch err, disp(err.identifier); end"], here, f);
+%!                      "catch err, disp(err.identifier); disp(err.message); end"], here, f);
 %!   [status, out] = system (sprintf ("ulimit -f 1024; trap '' XFSZ; octave-cli -q -H --no-window-system --eval \"%s\"", script));
 %!   assert (! isempty (strfind (out, "text_dump:writeFailed")), out);
+%!   assert (! isempty (strfind (out, "cannot write file: the file is too large")), out);
 %!   assert (! exist (f, "file"));
 %! unwind_protect_cleanup
 %!   if (exist (f, "file"))

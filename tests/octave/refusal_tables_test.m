@@ -1,8 +1,10 @@
 ## The refusal tables of tests/refusal_tables (see README.txt there) in the
 ## real host: every row's call, with each of its values, must give what the
 ## row says: a result, or the module's own error (identifier "<module>:...")
-## with the row's message. A crash would end this octave-cli and fail the
-## file.
+## with the row's message. Then a sweep: every input of every base call
+## replaced in turn by values of every wrong class and shape, and every
+## input and output count tried: each call must return or raise the
+## module's own error. A crash would end this octave-cli and fail the file.
 
 %!function rows = read_tables ()
 %!  ## One struct per row and base: base, target, labels, expected.
@@ -16,7 +18,8 @@
 %!    bases = {};
 %!    for k = 1:numel (lines)
 %!      line = strtrim (lines{k});
-%!      if (isempty (line) || line(1) == "#")
+%!      if (isempty (line) || line(1) == "#" || strncmp (line, "call ", 5) ...
+%!          || strncmp (line, "fixture ", 8))
 %!        continue;
 %!      endif
 %!      where = sprintf ("%s:%d", files(f).name, k);
@@ -96,24 +99,61 @@
 %!  endswitch
 %!endfunction
 
+%!function text = table_text ()
+%!  here = fileparts (file_in_loadpath ("refusal_tables_test.m"));
+%!  folder = fullfile (here, "..", "refusal_tables");
+%!  files = dir (fullfile (folder, "*.table"));
+%!  text = "";
+%!  for f = 1:numel (files)
+%!    text = [text, fileread(fullfile (folder, files(f).name)), "\n"];
+%!  endfor
+%!endfunction
+
+%!function write_fixtures (folder)
+%!  ## The "fixture NAME | CONTENT" lines of the tables, \n for a line end.
+%!  for t = regexp (table_text (), '(?m)^fixture\s+(\S+)\s*\|\s*(.*?)\s*$', "tokens")
+%!    fid = fopen (fullfile (folder, t{1}{1}), "w");
+%!    fputs (fid, strrep (t{1}{2}, '\n', "\n"));
+%!    fclose (fid);
+%!  endfor
+%!endfunction
+
+%!function v = arg_value (text, folder)
+%!  ## An argument of a call line: number or [matrix], uint8 [..], 'text',
+%!  ## file NAME, struct FIELD=VALUE ... (a number, or RxC for an empty matrix)
+%!  if (text(1) == "'")
+%!    v = text(2:end-1);
+%!  elseif (strncmp (text, "file ", 5))
+%!    v = fullfile (folder, strtrim (text(6:end)));
+%!  elseif (strncmp (text, "struct ", 7))
+%!    v = struct ();
+%!    for t = regexp (text(8:end), '(\w+)=(\S+)', "tokens")
+%!      rc = regexp (t{1}{2}, '^(\d+)x(\d+)$', "tokens", "once");
+%!      if (isempty (rc))
+%!        v.(t{1}{1}) = str2double (t{1}{2});
+%!      else
+%!        v.(t{1}{1}) = zeros (str2double (rc{1}), str2double (rc{2}));
+%!      endif
+%!    endfor
+%!  elseif (strncmp (text, "uint8 ", 6))
+%!    v = uint8 (str2num (text(7:end)));
+%!  else
+%!    v = str2num (text);
+%!  endif
+%!endfunction
+
 %!function [name, args, nout] = base_call (base, folder)
-%!  P = struct ("nSnp", 1, "nDim", 1, "nPaternal", 1, "nMaternal", 1, "isSame", 0);
-%!  C = struct ("A", 1, "B", 0);
-%!  hmm = {[0.2 0.5; 0.8 0.5], [eye(2) 1-eye(2)], [0.9 0.1], 2, 2, 0};
-%!  name = strtok (base, "/");
-%!  switch (base)
-%!    case "lse_combine",     args = {[0 1 2], [3 4 5]}; nout = 1;
-%!    case "lse_combine/one", args = {[0 1 2]}; nout = 1;
-%!    case "allele_cost",     args = {[0 0], 1, C, 1, P}; nout = 1;
-%!    case "allele_slope",    args = {[0 0], 1, C, 1, P}; nout = 2;
-%!    case "hmm_smooth",      args = hmm; nout = 4;
-%!    case "hmm_decode",      args = hmm; nout = 2;
-%!    case "bits_slice",      args = {uint8([13 1; 5 0]), [1 2], [1 9 16]}; nout = 1;
-%!    case "text_slice",      args = {fullfile(folder, "numbers.txt"), [1 2], [1 3]}; nout = 1;
-%!    case "text_to_bits",    args = {fullfile(folder, "bits.txt")}; nout = 3;
-%!    case "text_dump",       args = {[1 2; 3 4], fullfile(folder, "out.txt"), " %d"}; nout = 0;
-%!    otherwise, error ("no base call %s", base);
-%!  endswitch
+%!  ## The "call BASE | NOUT | ARG | ..." line of the tables.
+%!  for line = regexp (table_text (), '(?m)^call\s+([^|]*?)\s*\|(.*?)\s*$', "tokens")
+%!    if (strcmp (line{1}{1}, base))
+%!      parts = strtrim (strsplit (line{1}{2}, "|"));
+%!      name = strtok (base, "/");
+%!      nout = str2double (parts{1});
+%!      args = cellfun (@(p) arg_value (p, folder), parts(2:end), "UniformOutput", false);
+%!      return;
+%!    endif
+%!  endfor
+%!  error ("no call line for the base %s", base);
 %!endfunction
 
 %!function problem = run_call (name, args, nout, expected)
@@ -157,10 +197,7 @@
 %!  folder = tempname ();
 %!  mkdir (folder);
 %!  unwind_protect
-%!    fid = fopen (fullfile (folder, "numbers.txt"), "w");
-%!    fprintf (fid, "1 2 3\n4 5 6\n7 8 9\n"); fclose (fid);
-%!    fid = fopen (fullfile (folder, "bits.txt"), "w");
-%!    fprintf (fid, "1 0 1\n0 1 1\n"); fclose (fid);
+%!    write_fixtures (folder);
 %!    rows = read_tables ();
 %!    bases = unique ({rows.base});
 %!    bases = bases(strcmp (strtok (bases, "/"), module));
@@ -239,12 +276,71 @@
 %!  endfor
 %!endfunction
 
-%!test check_module ("lse_combine")
-%!test check_module ("allele_cost")
-%!test check_module ("allele_slope")
-%!test check_module ("hmm_smooth")
-%!test check_module ("hmm_decode")
-%!test check_module ("text_slice")
-%!test check_module ("text_to_bits")
-%!test check_module ("bits_slice")
-%!test check_module ("text_dump")
+%!function vals = wrong_values ()
+%!  vals = {int32(1), single(1), true, uint8(1), 1+2i, sparse(1), {1}, ...
+%!          struct("a", 1), struct("a", {}), @sin, int32([]), single([]), ...
+%!          logical([]), "", {}, zeros(2, 2, 2), NaN, Inf, -Inf, 0.5, -1, ...
+%!          2^31, -2^31 - 1, 1e300, [], "abc", zeros(0, 3), ones(3, 0)};
+%!endfunction
+
+%!function ok = own_outcome (name, args, nout)
+%!  ## True when the call returned, or raised an error of the module's own.
+%!  ok = true;
+%!  try
+%!    out = cell (1, nout);
+%!    [out{:}] = feval (name, args{:});
+%!  catch err
+%!    mine = strncmp (err.identifier, [name ":"], numel (name) + 1);
+%!    ## Asking for an output that a module by design leaves unset.
+%!    unset = ! isempty (strfind (err.message, "undefined")) ...
+%!            || ! isempty (strfind (err.message, "element number"));
+%!    ok = mine || unset;
+%!    if (! ok)
+%!      printf ("%s: unexpected error '%s' (%s)\n", name, err.message, err.identifier);
+%!    endif
+%!  end_try_catch
+%!endfunction
+
+%!function sweep_module (name)
+%!  folder = tempname ();
+%!  mkdir (folder);
+%!  old = cd (folder);   # a file name given as a value lands here
+%!  unwind_protect
+%!    write_fixtures (folder);
+%!    [~, base, max_out] = base_call (name, folder);
+%!    vals = wrong_values ();
+%!    nout = max (max_out, 1);
+%!    assert (own_outcome (name, base, max_out), true);
+%!    for p = 1:numel (base)
+%!      for v = 1:numel (vals)
+%!        args = base;
+%!        args{p} = vals{v};
+%!        assert (own_outcome (name, args, nout), true, sprintf ("%s input %d value %d", name, p, v));
+%!      endfor
+%!    endfor
+%!    for k = 0:max_out + 1
+%!      assert (own_outcome (name, base, k), true);
+%!    endfor
+%!    for n = 0:numel (base) + 1
+%!      args = [base, {1}](1:min (n, numel (base) + 1));
+%!      assert (own_outcome (name, args, min (nout, 1)), true);
+%!    endfor
+%!  unwind_protect_cleanup
+%!    cd (old);
+%!    confirm_recursive_rmdir (false, "local");
+%!    rmdir (folder, "s");
+%!  end_unwind_protect
+%!endfunction
+
+%!test
+%! names = module_names ();
+%! assert (numel (names) > 0);
+%! for m = 1:numel (names)
+%!   check_module (names{m});
+%! endfor
+
+%!test
+%! names = module_names ();
+%! for m = 1:numel (names)
+%!   sweep_module (names{m});
+%! endfor

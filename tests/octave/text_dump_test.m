@@ -108,7 +108,8 @@
 %!          {1, f, ""}, "format has no conversion", "text_dump:formatNoConversion";
 %!          {1, f, "100%%"}, "format has no conversion", "text_dump:formatNoConversion";
 %!          {1, f, "%g %g"}, "format has more than one conversion", "text_dump:formatManyConversions";
-%!          {1, f, "%1000g"}, "format width or precision is above 999", "text_dump:formatTooWide";
+%!          {1, f, "%16777217g"}, "format width or precision is above 16777216", "text_dump:formatTooWide";
+%!          {1, f, "%.4294967297g"}, "format width or precision is above 16777216", "text_dump:formatTooWide";
 %!          {1, f, [blanks(300) "%g"]}, "format is longer than 255 characters", "text_dump:formatTooLong";
 %!          {[], f, "%s"}, "format conversion must be", "text_dump:formatBadConversion"};
 %!   for k = 1:rows (bad)

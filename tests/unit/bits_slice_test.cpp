@@ -13,6 +13,9 @@
 
 namespace {
 
+using snp::files::getValue;
+using snp::files::slice_packed;
+
 using namespace stand_in;
 
 // A 0/1 table of R rows and C columns and its packed form.
@@ -193,6 +196,10 @@ TEST(BitsSlice, Refusals) {
          "bits_slice:notUint8", notUint8);
     add3("2^31 packed rows", uint8(size_t{1} << 31, 0), scalar(1), scalar(1), "bits_slice:tooLarge", tooLarge);
     add3("2^31 index rows", packed(), real(size_t{1} << 31, 0), scalar(1), "bits_slice:tooLarge", tooLarge);
+    // Indices in range, but a result of 46341^2 = 2147488281 elements: refused
+    // before anything is allocated.
+    add3("result of 2^31 or more elements", uint8(1, 1, {1}), row(std::vector<double>(46341, 1)),
+         row(std::vector<double>(46341, 1)), "bits_slice:tooLarge", "Result has 2^31 or more elements");
 
     for (auto& c : cases) {
         std::vector<const mxArray*> in;

@@ -334,3 +334,148 @@ TEST(EnvironmentFaults, TextToBitsFileChangesBetweenPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file's modification time set well in the past, so that any later
+// write gives it another one whatever the clock's granularity.
+void age(const std::string& path) {
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, path.c_str(), old, 0);
+}
+
+// A writer process that rewrites the file in place: same length, other
+// bytes; with restore_time, it sets the modification time back afterwards.
+void rewrite_in_place(const std::string& path, const std::string& bytes, bool restore_time) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(path.c_str(), O_WRONLY);
+        struct stat st;
+        bool ok = fd >= 0 && fstat(fd, &st) == 0 &&
+                  pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+        if (ok && restore_time) {
+            struct timespec t[2] = {st.st_atim, st.st_mtim};
+            ok = futimens(fd, t) == 0;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+// A rewrite of the same length between the two passes: the sizes agree, but
+// the file's change stamps do not.
+TEST(EnvironmentFaults, TextToBitsSameLengthRewriteBetweenPasses) {
+    const std::string path = path_of("rewritten.txt");
+    const std::string table = "# t\n1 0 1\n0 1 1\n";
+    const std::string other = "# t\n0 1 0\n1 0 0\n";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string reason;
+    } cases[] = {
+        {"untouched", [] {}, ""},
+        {"rewritten in place", [&] { rewrite_in_place(path, other, false); }, "fileChanged"},
+        {"rewritten, modification time set back",
+         [&] { rewrite_in_place(path, other, true); }, "fileChanged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path, table);
+        age(path);
+        Array name = text(path);
+        at_host_allocation(1, c.change);
+        Outcome o = call(mex_text_to_bits, 3, {name.get()});
+        at_host_allocation(-1, nullptr);
+        expect_outcome(o, "text_to_bits", c.reason);
+        if (!o.failed) {
+            EXPECT_EQ(bytes(o[0]), (std::vector<uint8_t>{5, 6}));
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A reader that takes a little and closes its end: the write fails with
+// the cause named, and no SIGPIPE ends the process (its action here is the
+// default, which would).
+TEST(EnvironmentFaults, TextDumpReaderClosesThePipe) {
+    const std::string fifo = path_of("closed_pipe");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct sigaction dfl = {}, old = {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &dfl, &old);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        char c = fd >= 0 ? 1 : 0;
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        char buf[4096];
+        for (ssize_t n = 0; n <= 0;) n = read(fd, buf, sizeof buf);  // a first block
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 1);
+    std::vector<double> many(400000, 0.125);
+    Array big = real(400, 1000, many);
+    Outcome o = dump(big.get(), fifo, "%.17g ");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "a SIGPIPE was left pending";
+    sigaction(SIGPIPE, &old, nullptr);
+    expect_outcome(o, "text_dump", "writeFailed");
+    EXPECT_EQ(o.message, "cannot write file: the reader closed the pipe\n");
+    std::remove(fifo.c_str());
+}
+
+// A pending interrupt ends each file module with its own identifier, and
+// the call leaves nothing: no output, no array, no block, no open file, and
+// no file written by text_dump (an existing one goes, as on any failed
+// write).
+TEST(EnvironmentFaults, FileModulesInterrupted) {
+    const std::string numbers = path_of("interrupt_numbers.txt");
+    const std::string out = path_of("interrupt_out.txt");
+    write_file(numbers, "1 0 1\n0 1 1\n");
+    Array in_name = text(numbers), out_name = text(out), rows = row({1, 2}), cols = row({1, 3});
+    Array m = real(2, 2, {1, 2, 3, 4}), format = text("%g ");
+    struct Case {
+        const char* module;
+        stand_in::Entry entry;
+        int nlhs;
+        std::vector<const mxArray*> in;
+    } cases[] = {
+        {"text_slice", mex_text_slice, 1, {in_name.get(), rows.get(), cols.get()}},
+        {"text_to_bits", mex_text_to_bits, 3, {in_name.get()}},
+        {"text_dump", mex_text_dump, 0, {m.get(), out_name.get(), format.get()}},
+    };
+    for (const auto& c : cases) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.module) + (existing ? ", existing output" : ""));
+            std::remove(out.c_str());
+            if (existing) write_file(out, "keep\n");
+            interrupt_after(0);
+            Outcome o = call(c.entry, c.nlhs, c.in);
+            interrupt_after(-1);
+            expect_outcome(o, c.module, "interrupted");
+            bool exists = false;
+            read_file(out, &exists);
+            EXPECT_EQ(exists, existing && std::string(c.module) != "text_dump");
+            // Not armed: the same call succeeds.
+            Outcome again = call(c.entry, c.nlhs, c.in);
+            EXPECT_FALSE(again.failed) << again.message;
+        }
+    }
+    std::remove(numbers.c_str());
+    std::remove(out.c_str());
+}

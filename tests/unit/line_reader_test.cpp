@@ -10,14 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
 #include "files/line_reader.h"
-#include "host/fault.h"
+#include "modules/text_to_bits.h"
 #include "tests/unit/text_fixture.h"
 
 namespace {
 
-using text_file::line_reader;
-using text_file::line_view;
+using snp::files::line_reader;
+using snp::files::line_view;
+
+// The identifier reason a module gives the failure.
+const char* reason_of(const snp::failure_error& e) {
+    return snp::find_failure(snp::kTextToBitsFailures, e.code)->reason;
+}
 
 // The reader as first described: fgets into a buffer that starts at 1024
 // bytes and doubles, newline found with strrchr, continuation at strlen.
@@ -43,14 +49,14 @@ struct read_line {
     int32_t capacity;
 };
 
-std::vector<read_line> with_block_reader(const std::string& path, int32_t largest = 0) {
-    text_file::file_handle f = text_file::open_for_reading(path.c_str(), "cannot open file\n");
-    line_reader r;
-    if (largest) r.largest_capacity = largest;
-    text_file::reader_start(r, f.get());
+std::vector<read_line> with_block_reader(const std::string& path,
+                                        int32_t largest = snp::files::kLargestCapacity) {
+    snp::files::file_handle f = snp::files::open_for_reading(path.c_str());
+    line_reader r(largest);
+    snp::files::reader_start(r, f.get());
     std::vector<read_line> out;
     line_view v;
-    while (text_file::readline(r, v)) out.push_back({std::string(v.begin, v.end), r.max_line_len});
+    while (snp::files::readline(r, v)) out.push_back({std::string(v.begin, v.end), r.max_line_len});
     out.push_back({"<end>", r.max_line_len});
     return out;
 }
@@ -81,16 +87,15 @@ void expect_same(const std::vector<read_line>& got, const std::vector<read_line>
 std::string filler(size_t n, char c = 'x') { return std::string(n, c); }
 
 const char* fault_reason(const std::string& path, int32_t largest, bool skip) {
-    text_file::file_handle f = text_file::open_for_reading(path.c_str(), "cannot open file\n");
-    line_reader r;
-    r.largest_capacity = largest;
-    text_file::reader_start(r, f.get());
+    snp::files::file_handle f = snp::files::open_for_reading(path.c_str());
+    line_reader r(largest);
+    snp::files::reader_start(r, f.get());
     try {
         line_view v;
-        while (skip ? text_file::skipline(r) : text_file::readline(r, v)) {
+        while (skip ? snp::files::skipline(r) : snp::files::readline(r, v)) {
         }
-    } catch (const Fault& e) {
-        return e.reason;
+    } catch (const snp::failure_error& e) {
+        return reason_of(e);
     }
     return "";
 }
@@ -145,33 +150,63 @@ TEST(LineReader, SameLinesAndCapacityAsFgets) {
     }
 }
 
-TEST(LineReader, NulEndsTheTextNotTheLine) {
+// A text matrix holds no NUL byte: wherever one sits, in a line read or
+// skipped, in the first block, at either side of a 128 KiB block boundary,
+// or in a line that runs over several blocks, the file is refused.
+TEST(LineReader, NulInALineRefusesTheFile) {
     text_fixture::TempDir dir;
-    std::string bytes = std::string("ab\0cd\nef\n", 9) + std::string("\0\0\0\n", 4) + "g" +
-                        std::string(1, '\0') + filler(200000) + "\nlast";
-    std::string path = dir.write("nul.txt", bytes);
-    std::vector<read_line> got = with_block_reader(path);
-    std::vector<std::string> texts;
-    for (const read_line& l : got) texts.push_back(l.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"ab", "ef", "", "g", "last", "<end>"}));
-    // Capacity from the physical line length: 200002 bytes and newline.
-    EXPECT_EQ(got[3].capacity, 262144);
+    const size_t kBlock = 128 * 1024;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"inside a short line", std::string("ab\0cd\nef\n", 9)},
+        {"a line of NULs", std::string("1 2\n\0\0\0\n", 8)},
+        {"last line without newline", std::string("1\n2\0", 4)},
+        {"last byte of a block", filler(kBlock - 1) + std::string(1, '\0') + "\n"},
+        {"first byte of the next block", filler(kBlock) + std::string(1, '\0') + "\n"},
+        {"behind a newline at the block end", filler(kBlock - 1) + "\n" + std::string(1, '\0')},
+        {"in the third block of a long line", filler(2 * kBlock + 17) + std::string(1, '\0') + "x\n"},
+        {"after many short lines", [] {
+             std::string b;
+             for (int i = 0; i < 30000; ++i) b += "1 0 1\n";
+             return b + std::string("1 \0 1\n", 6);
+         }()},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.write("nul.txt", c.bytes);
+        EXPECT_STREQ(fault_reason(path, snp::files::kLargestCapacity, false), "nulInLine") << c.what;
+        EXPECT_STREQ(fault_reason(path, snp::files::kLargestCapacity, true), "nulInLine")
+            << "skipped: " << c.what;
+        // The same bytes with the NUL made a blank read to the end.
+        std::string clean = c.bytes;
+        for (char& ch : clean)
+            if (ch == '\0') ch = ' ';
+        std::string p2 = dir.write("clean.txt", clean);
+        EXPECT_STREQ(fault_reason(p2, snp::files::kLargestCapacity, false), "") << c.what;
+    }
 
-    // Against the physical lines getline finds, cut at their first NUL.
+    // Random files with and without NUL bytes against getline's lines.
     std::mt19937 rng(7);
     for (int file = 0; file < 20; ++file) {
+        const bool with_nul = file % 2 == 0;
         std::string b;
         for (int i = 0; i < 50; ++i) {
             size_t n = rng() % 4 == 0 ? 140000 : rng() % 40;
-            for (size_t k = 0; k < n; ++k) b.push_back(rng() % 10 == 0 ? '\0' : 'a' + rng() % 3);
+            for (size_t k = 0; k < n; ++k) b.push_back(static_cast<char>('a' + rng() % 3));
             b.push_back('\n');
         }
+        if (with_nul) b[rng() % b.size()] = '\0';
         std::string p = dir.write("nuls.txt", b);
+        if (with_nul) {
+            EXPECT_STREQ(fault_reason(p, snp::files::kLargestCapacity, false), "nulInLine") << file;
+            continue;
+        }
         std::vector<std::string> want;
         std::FILE* f = std::fopen(p.c_str(), "rb");
         char* line = nullptr;
         size_t cap = 0;
-        while (getline(&line, &cap, f) > 0) want.push_back(std::string(line));  // stops at NUL
+        while (getline(&line, &cap, f) > 0) want.push_back(std::string(line));
         std::free(line);
         std::fclose(f);
         for (std::string& w : want)
@@ -211,9 +246,9 @@ TEST(LineReader, OpenRewindAndReadErrors) {
     text_fixture::TempDir dir;
     auto open_reason = [](const std::string& p) -> std::string {
         try {
-            text_file::open_for_reading(p.c_str(), "cannot open file\n");
-        } catch (const Fault& e) {
-            return e.reason;
+            snp::files::open_for_reading(p.c_str());
+        } catch (const snp::failure_error& e) {
+            return reason_of(e);
         }
         return "";
     };
@@ -225,28 +260,28 @@ TEST(LineReader, OpenRewindAndReadErrors) {
     std::FILE* d = std::fopen(dir.folder("sub2").c_str(), "rb");
     ASSERT_NE(d, nullptr);
     line_reader r;
-    text_file::reader_start(r, d);
+    snp::files::reader_start(r, d);
     line_view v;
     try {
-        text_file::readline(r, v);
+        snp::files::readline(r, v);
         ADD_FAILURE() << "read error not reported";
-    } catch (const Fault& e) {
-        EXPECT_STREQ(e.reason, "readError");
+    } catch (const snp::failure_error& e) {
+        EXPECT_STREQ(reason_of(e), "readError");
     }
     std::fclose(d);
 
     // A second pass gives the same lines; the capacity stays.
     std::string bytes = "a b\n" + filler(3000) + "\n# c\nlast";
     std::string path = dir.write("two.txt", bytes);
-    text_file::file_handle f = text_file::open_for_reading(path.c_str(), "x");
+    snp::files::file_handle f = snp::files::open_for_reading(path.c_str());
     line_reader two;
-    text_file::reader_start(two, f.get());
+    snp::files::reader_start(two, f.get());
     std::vector<std::string> first, second;
-    while (text_file::readline(two, v)) first.emplace_back(v.begin, v.end);
+    while (snp::files::readline(two, v)) first.emplace_back(v.begin, v.end);
     EXPECT_EQ(two.offset, static_cast<int64_t>(bytes.size()));
-    text_file::reader_rewind(two);
+    snp::files::reader_rewind(two);
     EXPECT_EQ(two.max_line_len, 8192);  // 4096, doubled at the last line
-    while (text_file::readline(two, v)) second.emplace_back(v.begin, v.end);
+    while (snp::files::readline(two, v)) second.emplace_back(v.begin, v.end);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first.size(), 4u);
 }

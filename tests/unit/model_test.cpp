@@ -110,6 +110,36 @@ TEST(ModelArgs, ShapeConditions) {
     EXPECT_FALSE(with(half, s, same));
 }
 
+TEST(ModelArgs, NegativeCountsAreInfeasible) {
+    // Each set's counts and extents agree in every product (a negative
+    // count pair multiplies to the number of weights, nDim 0 empties X);
+    // only the sign of a count refuses it.
+    struct Case {
+        model_dims dims;
+        model_shapes shapes;
+    } cases[] = {
+        {{1, 0, -1, -1, 0}, {0, 0, 1, 1, 1, 0, 1, 1, 1, 1}},    // one weight
+        {{1, 0, -2, -3, 0}, {0, 0, 1, 1, 1, 0, 1, 1, 6, 1}},    // six weights
+        {{2, 0, -2, -2, 1}, {0, 0, 2, 1, 2, 0, 2, 1, 4, 2}},    // isSame
+        {{0, 0, -1, -1, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 1, 0}},    // no SNP
+        {{1, -1, 1, 0, 0}, {1, 1, 1, 1, 1, 0, 1, 1, 0, 1}},     // nDim
+        {{-1, 0, 1, 1, 0}, {0, 0, 1, 1, 1, 0, 1, 1, 1, 1}},     // nSnp
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(checkShapes(&c.dims, &c.shapes))
+            << c.dims.nSnp << " " << c.dims.nDim << " " << c.dims.nPaternal << " "
+            << c.dims.nMaternal;
+        EXPECT_THROW(check_genotype_set(c.dims, c.shapes, genotype_result::cost), failure_error);
+    }
+    // The same sets with the counts' signs flipped are feasible.
+    const model_dims one{1, 0, 1, 1, 0};
+    const model_shapes one_shapes{0, 0, 1, 1, 1, 0, 1, 1, 1, 1};
+    EXPECT_TRUE(checkShapes(&one, &one_shapes));
+    const model_dims six{1, 0, 2, 3, 0};
+    const model_shapes six_shapes{0, 0, 1, 1, 1, 0, 1, 1, 6, 1};
+    EXPECT_TRUE(checkShapes(&six, &six_shapes));
+}
+
 TEST(ModelArgs, ProductsThatWouldWrapAreInfeasible) {
     // nDim * nPaternal = 2^32 wraps to 0 in 32 bits: an empty X would match.
     const model_dims x_wrap{0, 65536, 65536, 65536, 1};

@@ -1,16 +1,39 @@
-// The nine entry points as built against the stand-in host.
+// Every module's entry point as built against the stand-in host (named
+// mex_<name>), from the generated list of modules/registry.txt.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "host/stand_in/harness.h"
 
 extern "C" {
-void mex_lse_combine(int, mxArray*[], int, const mxArray*[]);
-void mex_allele_cost(int, mxArray*[], int, const mxArray*[]);
-void mex_allele_slope(int, mxArray*[], int, const mxArray*[]);
-void mex_hmm_smooth(int, mxArray*[], int, const mxArray*[]);
-void mex_hmm_decode(int, mxArray*[], int, const mxArray*[]);
-void mex_text_slice(int, mxArray*[], int, const mxArray*[]);
-void mex_text_to_bits(int, mxArray*[], int, const mxArray*[]);
-void mex_bits_slice(int, mxArray*[], int, const mxArray*[]);
-void mex_text_dump(int, mxArray*[], int, const mxArray*[]);
+#define SNP_MODULE(name) void mex_##name(int, mxArray*[], int, const mxArray*[]);
+#include "snp_module_list.h"
+#undef SNP_MODULE
 }
+
+namespace module_entries {
+
+struct Module {
+    const char* name;
+    stand_in::Entry entry;
+};
+
+// In the registry's order.
+inline const std::vector<Module>& all() {
+    static const std::vector<Module> list = {
+#define SNP_MODULE(name) {#name, mex_##name},
+#include "snp_module_list.h"
+#undef SNP_MODULE
+    };
+    return list;
+}
+
+inline std::vector<std::string> names() {
+    std::vector<std::string> v;
+    for (const auto& m : all()) v.emplace_back(m.name);
+    return v;
+}
+
+}  // namespace module_entries

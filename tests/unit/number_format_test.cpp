@@ -13,13 +13,37 @@
 #include <vector>
 
 #include "tests/unit/test_files.h"
+#include "core/failure.h"
 #include "files/number_format.h"
 #include "files/text_matrix_writer.h"
 #include "files/value_printer.h"
 
 namespace {
 
-using S = format_status;
+using namespace snp::files;
+using snp::failure;
+
+// What parse_number_format makes of a text: ok, or the code it raised.
+enum class S { ok, too_long, no_conversion, many_conversions, bad_conversion, too_wide, other };
+
+S status_of(const char* text, number_format* out = nullptr) {
+    try {
+        number_format f = parse_number_format(text);
+        if (out) *out = f;
+        return S::ok;
+    } catch (const snp::failure_error& e) {
+        switch (e.code) {
+            case failure::format_too_long: return S::too_long;
+            case failure::format_no_conversion: return S::no_conversion;
+            case failure::format_many_conversions: return S::many_conversions;
+            case failure::format_bad_conversion: return S::bad_conversion;
+            case failure::format_too_wide: return S::too_wide;
+            default: return S::other;
+        }
+    }
+}
+
+std::ostream& operator<<(std::ostream& o, S s) { return o << static_cast<int>(s); }
 
 TEST(NumberFormat, AcceptsOnlyFormatsOfOneDouble) {
     struct Case {
@@ -41,33 +65,34 @@ TEST(NumberFormat, AcceptsOnlyFormatsOfOneDouble) {
         {"%*f", S::bad_conversion}, {"%.*f", S::bad_conversion}, {"%1$f", S::bad_conversion},
         {"%'f", S::bad_conversion}, {"%If", S::bad_conversion}, {"%", S::bad_conversion},
         {"%g %", S::bad_conversion}, {"%g %s", S::bad_conversion}, {"%.3", S::bad_conversion},
-        {"%1000f", S::too_wide}, {"%.1000f", S::too_wide},
-        {"%99999999999999999999f", S::too_wide},
+        {"%1000f", S::ok}, {"%.1000f", S::ok}, {"%16777216.16777216e", S::ok},
+        {"%16777217f", S::too_wide}, {"%.16777217f", S::too_wide},
+        {"%99999999999999999999f", S::too_wide}, {"%.99999999999999999999f", S::too_wide},
     };
     for (const auto& c : cases) {
         number_format f;
-        EXPECT_EQ(parse_number_format(c.text, &f), c.want) << '"' << c.text << '"';
+        EXPECT_EQ(status_of(c.text, &f), c.want) << '"' << c.text << '"';
     }
     std::string longest(kMaxFormatLength - 2, 'x');
     number_format f;
-    EXPECT_EQ(parse_number_format((longest + "%g").c_str(), &f), S::ok);
-    EXPECT_EQ(parse_number_format((longest + "x%g").c_str(), &f), S::too_long);
+    EXPECT_EQ(status_of((longest + "%g").c_str(), &f), S::ok);
+    EXPECT_EQ(status_of((longest + "x%g").c_str(), &f), S::too_long);
 }
 
 TEST(NumberFormat, ParsedFields) {
     number_format f;
-    ASSERT_EQ(parse_number_format("a%%b%-+ #07.3lEc%%", &f), S::ok);
+    ASSERT_EQ(status_of("a%%b%-+ #07.3lEc%%", &f), S::ok);
     EXPECT_EQ(f.prefix, "a%b");
     EXPECT_EQ(f.suffix, "c%");
     EXPECT_TRUE(f.left && f.plus && f.space && f.alt && f.zero);
     EXPECT_EQ(f.width, 7);
     EXPECT_EQ(f.precision, 3);
     EXPECT_EQ(f.conversion, 'E');
-    ASSERT_EQ(parse_number_format(" %d", &f), S::ok);
+    ASSERT_EQ(status_of(" %d", &f), S::ok);
     EXPECT_EQ(f.prefix, " ");
     EXPECT_EQ(f.precision, 0);
     EXPECT_EQ(f.conversion, 'f');
-    ASSERT_EQ(parse_number_format("%.g", &f), S::ok);
+    ASSERT_EQ(status_of("%.g", &f), S::ok);
     EXPECT_EQ(f.precision, 0);
     EXPECT_GE(make_value_printer(f).max_bytes, 340u);
 }
@@ -172,7 +197,8 @@ TEST(NumberFormat, PrintsTheBytesPrintfPrints) {
                 for (const char* pr : precisions)
                     formats.push_back(std::string("%") + fl + w + pr + conv);
     for (const char* extra : {" %d", "%lf", "%.17g ", "%.6g ", "<%g>", "%%%.2f%%", "\t%.0f",
-                              "%.999f", "%.999e", "%.999g", "%-999.3f", "%999.999a"})
+                              "%.999f", "%.999e", "%.999g", "%-999.3f", "%999.999a",
+                              "%1000.3f", "%.1000f", "%-1200e", "x%.1500g", "%2000.1100a"})
         formats.push_back(extra);
 
     std::vector<double> values = adversarial_values();
@@ -181,7 +207,7 @@ TEST(NumberFormat, PrintsTheBytesPrintfPrints) {
     size_t compared = 0;
     for (const std::string& text : formats) {
         number_format f;
-        ASSERT_EQ(parse_number_format(text.c_str(), &f), S::ok) << text;
+        ASSERT_EQ(status_of(text.c_str(), &f), S::ok) << text;
         value_printer p = make_value_printer(f);
         for (double v : values) {
             ASSERT_EQ(printed(p, v), reference(text.c_str(), v)) << "format \"" << text << "\"";
@@ -201,7 +227,7 @@ TEST(NumberFormat, RoundsLikePrintfNextToTies) {
         for (const char* pr : {"", ".0", ".1", ".2", ".3", ".5", ".8", ".12", ".14", ".15", ".16", ".17", ".18", ".19", ".22", ".23", ".26", ".27", ".28"}) {
             std::string text = std::string("%") + pr + conv;
             number_format f;
-            ASSERT_EQ(parse_number_format(text.c_str(), &f), S::ok);
+            ASSERT_EQ(status_of(text.c_str(), &f), S::ok);
             value_printer p = make_value_printer(f);
             for (double v : values) {
                 ASSERT_EQ(printed(p, v), reference(text.c_str(), v)) << text;
@@ -216,7 +242,7 @@ TEST(NumberFormat, FastPathOnManyRandomValues) {
     for (const char* text : {"%.17g ", "%.6g ", "%g", "%.0f", " %d", "%.3f", "%e", "%.12E",
                              "%+.4g", "% 10.2f", "%-12.5e|", "%.16g", "%F"}) {
         number_format f;
-        ASSERT_EQ(parse_number_format(text, &f), S::ok);
+        ASSERT_EQ(status_of(text, &f), S::ok);
         value_printer p = make_value_printer(f);
         EXPECT_TRUE(p.exact_fast) << text;
         for (double v : values) ASSERT_EQ(printed(p, v), reference(text, v)) << text;
@@ -235,7 +261,7 @@ TEST(TextMatrixWriter, WritesRowsThroughBlocks) {
     for (const Shape& s : shapes) {
         std::vector<double> m = random_values(size_t(s.rows) * s.cols, 3);
         number_format f;
-        ASSERT_EQ(parse_number_format("%.17g ", &f), S::ok);
+        ASSERT_EQ(status_of("%.17g ", &f), S::ok);
         value_printer p = make_value_printer(f);
         std::string want;
         for (int32_t i = 0; i < s.rows; ++i) {
@@ -246,7 +272,7 @@ TEST(TextMatrixWriter, WritesRowsThroughBlocks) {
         std::string path = temp_path("blocks.txt");
         std::FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_TRUE(file);
-        EXPECT_TRUE(write_text_matrix(file, m.data(), s.rows, s.cols, p));
+        EXPECT_NO_THROW(write_text_matrix(fileno(file), m.data(), s.rows, s.cols, p));
         EXPECT_EQ(std::fclose(file), 0);
         EXPECT_EQ(read_all(path), want) << s.rows << " x " << s.cols;
         std::remove(path.c_str());
@@ -258,7 +284,7 @@ TEST(TextMatrixWriter, WritesRowsThroughBlocks) {
 
 TEST(TextMatrixWriter, ReportsAFullDisk) {
     number_format f;
-    ASSERT_EQ(parse_number_format("%g ", &f), S::ok);
+    ASSERT_EQ(status_of("%g ", &f), S::ok);
     value_printer p = make_value_printer(f);
     std::vector<double> small = {1, 2, 3, 4};
     std::vector<double> large = random_values(400000, 5);
@@ -266,7 +292,12 @@ TEST(TextMatrixWriter, ReportsAFullDisk) {
         std::FILE* file = std::fopen("/dev/full", "w");
         ASSERT_TRUE(file);
         std::setvbuf(file, nullptr, _IONBF, 0);
-        EXPECT_FALSE(write_text_matrix(file, m->data(), 2, static_cast<int32_t>(m->size() / 2), p));
+        try {
+            write_text_matrix(fileno(file), m->data(), 2, static_cast<int32_t>(m->size() / 2), p);
+            ADD_FAILURE() << "a full disk was not reported";
+        } catch (const snp::failure_error& e) {
+            EXPECT_EQ(e.code, failure::disk_full);
+        }
         std::fclose(file);
     }
 }

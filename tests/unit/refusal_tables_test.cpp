@@ -32,10 +32,7 @@ struct Row {
     std::vector<std::string> labels;
 };
 
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
-    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
+using module_calls::trim;
 
 std::vector<std::string> words(const std::string& s) {
     std::istringstream in(s);
@@ -75,30 +72,18 @@ std::vector<std::string> every_label() {
     return expand({"@classes", "@empties", "zeros(2,2,2)", "@numbers", "@outsized"});
 }
 
-std::string tables_folder() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../refusal_tables";
-}
-
 std::vector<Row> read_tables() {
     std::vector<Row> rows;
-    std::vector<std::string> names;
-    if (DIR* d = opendir(tables_folder().c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > 6 && n.compare(n.size() - 6, 6, ".table") == 0) names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-        std::ifstream in(tables_folder() + "/" + name);
+    for (const auto& p : module_calls::table_data().problems) ADD_FAILURE() << p;
+    for (const auto& name : module_calls::table_files()) {
+        std::ifstream in(module_calls::tables_folder() + "/" + name);
         std::vector<std::string> bases;
         int number = 0;
         for (std::string line; std::getline(in, line);) {
             ++number;
             line = trim(line);
             if (line.empty() || line[0] == '#') continue;
+            if (line.rfind("call ", 0) == 0 || line.rfind("fixture ", 0) == 0) continue;
             std::string where = name + ":" + std::to_string(number);
             if (line.compare(0, 2, "==") == 0) {
                 bases = words(line.substr(2));
@@ -122,15 +107,15 @@ std::vector<Row> read_tables() {
 // be remade with another number of elements or one field changed).
 struct Input {
     Array value;
-    std::vector<std::pair<std::string, double>> fields;
+    std::vector<std::pair<std::string, module_calls::Field>> fields;
     bool is_struct = false;
 };
 
-Array make_struct(const std::vector<std::pair<std::string, double>>& fields, mwSize m, mwSize n,
+Array make_struct(const std::vector<std::pair<std::string, module_calls::Field>>& fields, mwSize m, mwSize n,
                   const std::string& changed = "", const mxArray* to = nullptr) {
     std::vector<std::pair<std::string, Array>> f;
     for (const auto& [name, v] : fields)
-        f.emplace_back(name, name == changed ? copy(to) : scalar(v));
+        f.emplace_back(name, name == changed ? copy(to) : module_calls::field_array(v));
     return structure(m, n, std::move(f));
 }
 
@@ -140,7 +125,7 @@ Input array(Array a) {
     return in;
 }
 
-Input fields(std::vector<std::pair<std::string, double>> f) {
+Input fields(std::vector<std::pair<std::string, module_calls::Field>> f) {
     Input in;
     in.fields = std::move(f);
     in.is_struct = true;
@@ -203,69 +188,21 @@ Array value_of(const std::string& label, const Input* base, const std::string& f
     return scalar(v);
 }
 
+// The base call as its table gives it.
 Base base_call(const std::string& base, const std::string& folder) {
-    const auto P = std::vector<std::pair<std::string, double>>{
-        {"nSnp", 1}, {"nDim", 1}, {"nPaternal", 1}, {"nMaternal", 1}, {"isSame", 0}};
-    const auto C = std::vector<std::pair<std::string, double>>{{"A", 1}, {"B", 0}};
     Base b;
-    b.module = base.substr(0, base.find('/'));
-    auto hmm = [&](Entry e, int nlhs) {
-        b.entry = e;
-        b.nlhs = nlhs;
-        b.inputs.push_back(array(real(2, 2, {0.2, 0.8, 0.5, 0.5})));
-        b.inputs.push_back(array(real(2, 4, {1, 0, 0, 1, 0, 1, 1, 0})));
-        b.inputs.push_back(array(real(1, 2, {0.9, 0.1})));
-        b.inputs.push_back(array(scalar(2)));
-        b.inputs.push_back(array(scalar(2)));
-        b.inputs.push_back(array(scalar(0)));
-    };
-    auto allele = [&](Entry e, int nlhs) {
-        b.entry = e;
-        b.nlhs = nlhs;
-        b.inputs.push_back(array(real(1, 2, {0, 0})));
-        b.inputs.push_back(array(scalar(1)));
-        b.inputs.push_back(fields(C));
-        b.inputs.push_back(array(scalar(1)));
-        b.inputs.push_back(fields(P));
-    };
-    if (base == "lse_combine" || base == "lse_combine/one") {
-        b.entry = mex_lse_combine;
-        b.nlhs = 1;
-        b.inputs.push_back(array(row({0, 1, 2})));
-        if (base == "lse_combine") b.inputs.push_back(array(row({3, 4, 5})));
-    } else if (base == "allele_cost") {
-        allele(mex_allele_cost, 1);
-    } else if (base == "allele_slope") {
-        allele(mex_allele_slope, 2);
-    } else if (base == "hmm_smooth") {
-        hmm(mex_hmm_smooth, 4);
-    } else if (base == "hmm_decode") {
-        hmm(mex_hmm_decode, 2);
-    } else if (base == "bits_slice") {
-        b.entry = mex_bits_slice;
-        b.nlhs = 1;
-        b.inputs.push_back(array(uint8(2, 2, {13, 5, 1, 0})));
-        b.inputs.push_back(array(row({1, 2})));
-        b.inputs.push_back(array(row({1, 9, 16})));
-    } else if (base == "text_slice") {
-        b.entry = mex_text_slice;
-        b.nlhs = 1;
-        b.inputs.push_back(array(text(folder + "/numbers.txt")));
-        b.inputs.push_back(array(row({1, 2})));
-        b.inputs.push_back(array(row({1, 3})));
-    } else if (base == "text_to_bits") {
-        b.entry = mex_text_to_bits;
-        b.nlhs = 3;
-        b.inputs.push_back(array(text(folder + "/bits.txt")));
-    } else if (base == "text_dump") {
-        b.entry = mex_text_dump;
-        b.nlhs = 0;
-        b.inputs.push_back(array(real(2, 2, {1, 3, 2, 4})));
-        b.inputs.push_back(array(text(folder + "/out.txt")));
-        b.inputs.push_back(array(text(" %d")));
-    } else {
-        ADD_FAILURE() << "no base call " << base;
+    const module_calls::TableCall* t = module_calls::table_call(base);
+    if (!t) {
+        ADD_FAILURE() << "no call line for the base " << base;
+        return b;
     }
+    b.module = t->module;
+    b.entry = module_calls::entry_of(t->module);
+    EXPECT_TRUE(b.entry) << base << " is no module of modules/registry.txt";
+    b.nlhs = t->nlhs;
+    for (const auto& a : t->args)
+        b.inputs.push_back(a.kind == module_calls::Arg::one_struct ? fields(a.fields)
+                                                              : array(module_calls::to_array(a, folder)));
     return b;
 }
 
@@ -337,14 +274,17 @@ std::vector<std::string> coverage(const std::string& name, const Base& b, const 
     return problems;
 }
 
-class RefusalTables : public testing::TestWithParam<const char*> {};
+class RefusalTables : public testing::TestWithParam<std::string> {};
 
 TEST_P(RefusalTables, EveryRowInTheStandInHost) {
     const std::string module = GetParam();
     text_fixture::TempDir dir;
-    const std::string numbers = dir.write("numbers.txt", "1 2 3\n4 5 6\n7 8 9\n");
-    const std::string root = numbers.substr(0, numbers.rfind('/'));
-    dir.write("bits.txt", "1 0 1\n0 1 1\n");
+    std::string root;
+    for (const auto& [name, content] : module_calls::table_data().fixtures) {
+        const std::string path = dir.write(name, content);
+        root = path.substr(0, path.rfind('/'));
+    }
+    ASSERT_FALSE(root.empty()) << "the tables name no fixture";
     const std::vector<Row> rows = read_tables();
     std::set<std::string> bases;
     for (const auto& r : rows)
@@ -388,15 +328,16 @@ TEST_P(RefusalTables, EveryRowInTheStandInHost) {
             }
         }
     }
-    std::remove((root + "/out.txt").c_str());
+    for (const auto& name : bases)
+        if (const auto* t = module_calls::table_call(name))
+            for (const auto& a : t->args)
+                if (a.kind == module_calls::Arg::file_name) std::remove((root + "/" + a.text).c_str());
     EXPECT_GT(calls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, RefusalTables,
-                         testing::Values("lse_combine", "allele_cost", "allele_slope", "hmm_smooth",
-                                         "hmm_decode", "text_slice", "text_to_bits", "bits_slice",
-                                         "text_dump"),
-                         [](const testing::TestParamInfo<const char*>& info) {
+                         testing::ValuesIn(module_entries::names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
                              return std::string(info.param);
                          });
 

@@ -217,8 +217,9 @@ TEST(TextDump, RefusalsTouchNoFile) {
         {"", "text_dump:formatNoConversion", none},
         {"%% only", "text_dump:formatNoConversion", none},
         {"%g %g", "text_dump:formatManyConversions", many},
-        {"%1000g", "text_dump:formatTooWide", "format width or precision is above 999\n"},
-        {"%.1000g", "text_dump:formatTooWide", "format width or precision is above 999\n"},
+        {"%16777217g", "text_dump:formatTooWide", "format width or precision is above 16777216\n"},
+        {"%.16777217g", "text_dump:formatTooWide", "format width or precision is above 16777216\n"},
+        {"%.4294967297g", "text_dump:formatTooWide", "format width or precision is above 16777216\n"},
     };
     for (const auto& f : formats)
         add(cases, std::string("format ") + f.format, inputs(real(1, 1, {1}), text(target), text(f.format)),
@@ -262,8 +263,8 @@ TEST(TextDump, OpenAndWriteFailures) {
         {std::getenv("SNP_TEST_TMP") ? std::getenv("SNP_TEST_TMP") : "/tmp", one.get(),
          "text_dump:cannotOpen", "cannot open file for writing\n"},
         {"", one.get(), "text_dump:cannotOpen", "cannot open file for writing\n"},
-        {"/dev/full", one.get(), "text_dump:writeFailed", "cannot write file (disk full?)\n"},
-        {"/dev/full", big.get(), "text_dump:writeFailed", "cannot write file (disk full?)\n"},
+        {"/dev/full", one.get(), "text_dump:writeFailed", "cannot write file: the disk is full\n"},
+        {"/dev/full", big.get(), "text_dump:writeFailed", "cannot write file: the disk is full\n"},
     };
     for (const auto& c : cases) {
         Outcome o = dump(c.m, c.path, "%.17g ");

@@ -386,12 +386,15 @@ TEST(TextSlice, RandomFilesAgainstPlainReading) {
         }
         std::string f = dir.write("random.txt", content);
 
-        // The plain reading.
+        // The plain reading. A NUL byte in a line that is read refuses the
+        // file.
         std::vector<std::vector<std::string>> table;
+        std::vector<bool> nul_at;
         for (size_t at = 0; at < content.size();) {
             size_t nl = content.find('\n', at);
             size_t stop = nl == std::string::npos ? content.size() : nl;
             std::string text = content.substr(at, stop - at);
+            nul_at.push_back(text.find('\0') != std::string::npos);
             text = text.substr(0, text.find('\0'));
             std::vector<std::string> tokens;
             size_t q = 0;
@@ -413,10 +416,21 @@ TEST(TextSlice, RandomFilesAgainstPlainReading) {
         const size_t nR = rows.size(), nC = cols.size();
         std::string want_error;
         std::vector<double> want(nR * nC);
+        size_t read_upto = 0;  // lines read so far
+        auto nul_up_to = [&](size_t line) {
+            for (; read_upto < line; ++read_upto)
+                if (nul_at[read_upto]) return true;
+            return false;
+        };
+        const std::string nul_error = "line contains a NUL byte: not a text matrix file\n";
         for (size_t k = 0; k < nR && want_error.empty(); ++k) {
             size_t r = static_cast<size_t>(rows[k]);
             if (r > table.size()) {
-                want_error = "row index out of range\n";
+                want_error = nul_up_to(table.size()) ? nul_error : "row index out of range\n";
+                break;
+            }
+            if (nul_up_to(r)) {
+                want_error = nul_error;
                 break;
             }
             for (size_t m = 0; m < nC; ++m) {

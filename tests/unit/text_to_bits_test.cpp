@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/bit_table.h"
+#include "modules/text_to_bits.h"
 #include "host/fault.h"
 #include "tests/unit/module_entries.h"
 #include "tests/unit/text_fixture.h"
@@ -169,19 +170,17 @@ TEST(TextToBits, HostAllocationFailureLeavesNothing) {
 // The second pass on another file than the first counted.
 const char* second_pass_fault(text_fixture::TempDir& dir, const std::string& first,
                               const std::string& second) {
-    const text_file::bit_table_messages text{"empty row\n", "different number of columns\n",
-                                             "file changed while reading\n", "too large\n"};
-    text_file::file_handle a = text_file::open_for_reading(dir.write("a.txt", first).c_str(), "x");
-    text_file::file_handle b = text_file::open_for_reading(dir.write("b.txt", second).c_str(), "x");
-    text_file::line_reader r;
-    text_file::reader_start(r, a.get());
-    text_file::table_size t = text_file::count_file(r, text);
-    text_file::reader_start(r, b.get());
-    std::vector<uint8_t> bytes(static_cast<size_t>(t.rows) * text_file::byte_columns(t.cols), 0);
+    snp::files::file_handle a = snp::files::open_for_reading(dir.write("a.txt", first).c_str());
+    snp::files::file_handle b = snp::files::open_for_reading(dir.write("b.txt", second).c_str());
+    snp::files::line_reader r;
+    snp::files::reader_start(r, a.get());
+    snp::files::table_size t = snp::files::count_file(r);
+    snp::files::reader_start(r, b.get());
+    std::vector<uint8_t> bytes(static_cast<size_t>(t.rows) * snp::files::byte_columns(t.cols), 0);
     try {
-        text_file::readMatrix(r, t, bytes.data(), text);
-    } catch (const Fault& f) {
-        return f.reason;
+        snp::files::readMatrix(r, t, bytes.data());
+    } catch (const snp::failure_error& f) {
+        return snp::find_failure(snp::kTextToBitsFailures, f.code)->reason;
     }
     return "";
 }

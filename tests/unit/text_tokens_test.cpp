@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace text_file;
+using namespace snp::files;
 
 // An exact-size heap copy of a line's text.
 struct exact {

@@ -22,9 +22,9 @@
 
 namespace {
 
-using text_file::parse_double;
-using text_file::reads_as_one;
-using text_file::value_mode;
+using snp::files::parse_double;
+using snp::files::reads_as_one;
+using snp::files::value_mode;
 
 uint64_t bits_of(double v) {
     uint64_t b;
@@ -149,7 +149,7 @@ TEST(ValueParse, ReadsAsOne) {
 // taken into it (read in place). The token's end must come back too.
 std::vector<value_mode> value_modes() {
     std::vector<value_mode> modes{value_mode{}};
-    value_mode current = text_file::current_value_mode();
+    value_mode current = snp::files::current_value_mode();
     if (current.extended) modes.push_back(current);
     return modes;
 }
@@ -164,7 +164,7 @@ void expect_value_at_as_strtod(const std::string& token) {
             std::unique_ptr<char[]> b(new char[text.size()]);
             std::memcpy(b.get(), text.data(), text.size());
             double got = -1.0;
-            const char* end = text_file::parse_value_at(mode, b.get(), b.get() + text.size(), got);
+            const char* end = snp::files::parse_value_at(mode, b.get(), b.get() + text.size(), got);
             ASSERT_EQ(bits_of(got), bits_of(want))
                 << "'" << token << "' (" << text.size() << " bytes, extended " << mode.extended
                 << "): got " << got << " want " << want;
@@ -354,7 +354,7 @@ TEST(ValueParse, ValueAtRandomDigitsAndExponents) {
 TEST(ValueParse, ExtendedModeProbe) {
     // Where long double has 64 bits (x86), the unit rounds to them unless
     // run under an emulator; the fast path then uses them.
-    value_mode mode = text_file::current_value_mode();
+    value_mode mode = snp::files::current_value_mode();
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
     if (!mode.extended) GTEST_SKIP() << "x87 precision is not 64 bits here (emulated?)";
     EXPECT_TRUE(mode.extended);
@@ -387,26 +387,26 @@ TEST(ValueParse, ReadValuesAgreeWithPlainWalk) {
         const char* begin = b.get();
         const char* end = begin + line.size();
         // The plain walk.
-        std::vector<text_file::token> tokens;
+        std::vector<snp::files::token> tokens;
         const char* q = begin;
-        text_file::token t;
-        while (text_file::next_token(q, end, t)) tokens.push_back(t);
+        snp::files::token t;
+        while (snp::files::next_token(q, end, t)) tokens.push_back(t);
         for (int pick = 0; pick < 4; ++pick) {
             int64_t skip = static_cast<int64_t>(rng() % (tokens.size() + 2));
             int64_t n = static_cast<int64_t>(rng() % (tokens.size() + 3));
             int64_t left = skip;
-            const char* p = text_file::skip_values(begin, end, left);
+            const char* p = snp::files::skip_values(begin, end, left);
             if (left > 0) continue;
             for (const value_mode& mode : modes) {
                 const char* r = p;
                 std::vector<double> got(static_cast<size_t>(2 * n + 1), -7.0);
-                bool ok = text_file::read_values(mode, r, end, n, got.data(), 2);
+                bool ok = snp::files::read_values(mode, r, end, n, got.data(), 2);
                 bool enough = static_cast<size_t>(skip + n) <= tokens.size();
                 ASSERT_EQ(ok, enough) << "'" << line << "' skip " << skip << " n " << n;
                 int64_t found = enough ? n : static_cast<int64_t>(tokens.size()) - skip;
                 for (int64_t k = 0; k < found; ++k) {
-                    const text_file::token& u = tokens[static_cast<size_t>(skip + k)];
-                    double want = text_file::parse_double_reference(u.begin, u.end);
+                    const snp::files::token& u = tokens[static_cast<size_t>(skip + k)];
+                    double want = snp::files::parse_double_reference(u.begin, u.end);
                     ASSERT_EQ(bits_of(got[static_cast<size_t>(2 * k)]), bits_of(want))
                         << "'" << std::string(u.begin, u.end) << "' in '" << line << "'";
                     ASSERT_EQ(got[static_cast<size_t>(2 * k + 1)], -7.0);  // stride kept

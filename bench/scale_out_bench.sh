@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Wall time of placing a generated study at 1, 2, 4, 8 workers with both
+# engines (octave-parallel, Dask), each checked bit for bit against its
+# serial run, and the cost of one small call (1 SNP) from Python and from
+# Octave. Sizes: SNP_BENCH_IND individuals, SNP_BENCH_SNP SNPs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ind=${SNP_BENCH_IND:-2000}
+snp=${SNP_BENCH_SNP:-20000}
+export PYTHONPATH=build/python PYTHONDONTWRITEBYTECODE=1
+echo "== octave-parallel (pararrayfun)"
+octave-cli -q -H --no-window-system --eval \
+  "n_ind = $ind; n_snp = $snp; workers = [1 2 4 8]; run('examples/place_many_octave.m')"
+echo "== Dask LocalCluster"
+/usr/bin/python3 examples/place_many_dask.py --individuals "$ind" --snps "$snp" --workers 1 2 4 8
+echo "== one call of allele_cost with 1 SNP"
+/usr/bin/python3 - <<'PY'
+import timeit, snp_kernels as sk
+P = dict(nSnp=1, nDim=1, nPaternal=1, nMaternal=1, isSame=0); C = dict(A=1.0, B=0.0)
+import numpy as np
+X = np.zeros((1, 2), order="F")
+n = 200000
+t = min(timeit.repeat(lambda: sk.allele_cost(X, 0.0, C, 1.0, P), number=n, repeat=5)) / n
+print(f"python  {t * 1e6:8.3f} us per call")
+PY
+octave-cli -q -H --no-window-system --eval '
+addpath build/mex;
+P = struct("nSnp",1,"nDim",1,"nPaternal",1,"nMaternal",1,"isSame",0); C = struct("A",1,"B",0);
+X = [0 0]; n = 200000; best = Inf;
+for r = 1:5
+  tic; for k = 1:n, allele_cost(X, 0, C, 1, P); end; best = min(best, toc / n);
+end
+printf("octave  %8.3f us per call\n", best * 1e6);'

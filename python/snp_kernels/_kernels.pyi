@@ -1,0 +1,59 @@
+from os import PathLike
+from typing import Literal, Mapping, Optional, Tuple, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+ArrayIn = npt.ArrayLike
+Count = Union[int, float, bool, np.number, npt.ArrayLike]
+Name = Union[str, bytes, PathLike]
+F64 = npt.NDArray[np.float64]
+U8 = npt.NDArray[np.uint8]
+
+@overload
+def lse_combine(x: ArrayIn) -> F64: ...
+@overload
+def lse_combine(x: ArrayIn, y: ArrayIn) -> F64: ...
+@overload
+def lse_combine(*args: ArrayIn) -> Optional[F64]: ...
+
+def allele_cost(X: ArrayIn, G: ArrayIn, coef: Mapping[str, ArrayIn], W: ArrayIn,
+                param: Mapping[str, Count]) -> F64: ...
+
+@overload
+def allele_slope(X: ArrayIn, G: ArrayIn, coef: Mapping[str, ArrayIn], W: ArrayIn,
+                 param: Mapping[str, Count], *, nargout: Literal[2] = ...) -> Tuple[F64, F64]: ...
+@overload
+def allele_slope(X: ArrayIn, G: ArrayIn, coef: Mapping[str, ArrayIn], W: ArrayIn,
+                 param: Mapping[str, Count], *, nargout: Literal[0, 1]) -> F64: ...
+
+@overload
+def hmm_smooth(Em: ArrayIn, St: ArrayIn, Ev: ArrayIn, n: Count, T: Count, logflag: Count = ...,
+               *, nargout: Literal[4] = ...) -> Tuple[F64, F64, F64, F64]: ...
+@overload
+def hmm_smooth(Em: ArrayIn, St: ArrayIn, Ev: ArrayIn, n: Count, T: Count, logflag: Count = ...,
+               *, nargout: Literal[3]) -> Tuple[F64, F64, F64]: ...
+@overload
+def hmm_smooth(Em: ArrayIn, St: ArrayIn, Ev: ArrayIn, n: Count, T: Count, logflag: Count = ...,
+               *, nargout: Literal[2]) -> Tuple[F64, F64]: ...
+@overload
+def hmm_smooth(Em: ArrayIn, St: ArrayIn, Ev: ArrayIn, n: Count, T: Count, logflag: Count = ...,
+               *, nargout: Literal[1]) -> F64: ...
+@overload
+def hmm_smooth(Em: ArrayIn, St: ArrayIn, Ev: ArrayIn, n: Count, T: Count, logflag: Count = ...,
+               *, nargout: Literal[0]) -> None: ...
+
+@overload
+def hmm_decode(Em: ArrayIn, St: ArrayIn, Ev: ArrayIn, n: Count, T: Count, logflag: Count = ...,
+               *, nargout: Literal[2] = ...) -> Tuple[F64, F64]: ...
+@overload
+def hmm_decode(Em: ArrayIn, St: ArrayIn, Ev: ArrayIn, n: Count, T: Count, logflag: Count = ...,
+               *, nargout: Literal[1]) -> F64: ...
+@overload
+def hmm_decode(Em: ArrayIn, St: ArrayIn, Ev: ArrayIn, n: Count, T: Count, logflag: Count = ...,
+               *, nargout: Literal[0]) -> None: ...
+
+def text_slice(file: Name, rows: ArrayIn, cols: ArrayIn) -> F64: ...
+def text_to_bits(file: Name) -> Tuple[U8, F64, F64]: ...
+def bits_slice(packed: U8, rows: ArrayIn, cols: ArrayIn) -> U8: ...
+def text_dump(M: ArrayIn, file: Name, fmt: Union[str, bytes]) -> None: ...

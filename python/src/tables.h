@@ -1,0 +1,8 @@
+// The failure tables of the modules, shared with the Octave modules.
+#pragma once
+
+#include "modules/allele_cost.h"
+#include "modules/allele_slope.h"
+#include "modules/hmm_decode.h"
+#include "modules/hmm_smooth.h"
+#include "modules/lse_combine.h"

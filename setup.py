@@ -1,0 +1,18 @@
+# The extension of the Python module: its adapters (python/src) and the
+# host-free kernels, compiled with the flags that keep every result to the
+# bit (no contraction into FMA, no fast-math).
+import glob
+
+from pybind11.setup_helpers import Pybind11Extension, build_ext
+from setuptools import setup
+
+sources = sorted(glob.glob("python/src/*.cpp"))
+for area in ("core", "model", "hmm", "files"):
+    sources += sorted(glob.glob(f"{area}/*.cpp"))
+
+setup(
+    ext_modules=[Pybind11Extension(
+        "snp_kernels._kernels", sources, include_dirs=["."], cxx_std=17,
+        extra_compile_args=["-O2", "-ffp-contract=off", "-fno-fast-math", "-fvisibility=hidden"])],
+    cmdclass={"build_ext": build_ext},
+)
