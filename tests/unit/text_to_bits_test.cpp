@@ -11,7 +11,6 @@
 
 #include "files/bit_table.h"
 #include "modules/text_to_bits.h"
-#include "host/fault.h"
 #include "tests/unit/module_entries.h"
 #include "tests/unit/text_fixture.h"
 
