@@ -13,7 +13,7 @@ echo "== octave-parallel (pararrayfun)"
 octave-cli -q -H --no-window-system --eval \
   "n_ind = $ind; n_snp = $snp; workers = [1 2 4 8]; run('examples/place_many_octave.m')"
 echo "== octave-parallel cluster (pserver nodes on this machine, netcellfun)"
-examples/cluster_nodes.sh 2 octave-cli -q -H --no-window-system --eval \
+SNP_CLUSTER_TMP=build examples/cluster_nodes.sh 2 octave-cli -q -H --no-window-system --eval \
   "n_ind = $ind; n_snp = $snp; nodes = [1 2]; local_jobs = [1 2 4]; run('examples/place_many_cluster.m')"
 echo "== Dask LocalCluster"
 /usr/bin/python3 examples/place_many_dask.py --individuals "$ind" --snps "$snp" --workers 1 2 4 8
