@@ -63,36 +63,30 @@
 %!endfunction
 
 %!test
-%! folder = tempname ();
-%! mkdir (folder);
-%! unwind_protect
-%!   cases = lazy_cases (folder);
-%!   calls = 4000;
-%!   margin_kb = 150;
-%!   growth (cases{1, 2}, cases{1, 3}, calls);   # the process's own first growth
-%!   problems = {};
-%!   for k = 1:rows (cases)
-%!     [label, call, lazy, kind] = cases{k, :};
-%!     assert (typeinfo (lazy), kind, label);
-%!     dense = full (lazy);
-%!     assert (typeinfo (dense), "matrix", label);
-%!     ## The same result either way.
-%!     assert (isequal (evalc ("call (lazy)"), evalc ("call (dense)")), true, label);
-%!     ## One retry: a burst of the allocator's own growth is not a leak.
-%!     for attempt = 1:2
-%!       full_kb = growth (call, dense, calls);
-%!       lazy_kb = growth (call, lazy, calls);
-%!       if (lazy_kb <= full_kb + margin_kb)
-%!         break;
-%!       endif
-%!     endfor
-%!     if (lazy_kb > full_kb + margin_kb)
-%!       problems{end+1} = sprintf ("%s: %d kB over %d calls (full matrix: %d kB)", ...
-%!                                  label, lazy_kb, calls, full_kb);
+%! [folder, cleanup] = scratch_folder ();
+%! cases = lazy_cases (folder);
+%! calls = 4000;
+%! margin_kb = 150;
+%! growth (cases{1, 2}, cases{1, 3}, calls);   # the process's own first growth
+%! problems = {};
+%! for k = 1:rows (cases)
+%!   [label, call, lazy, kind] = cases{k, :};
+%!   assert (typeinfo (lazy), kind, label);
+%!   dense = full (lazy);
+%!   assert (typeinfo (dense), "matrix", label);
+%!   ## The same result either way.
+%!   assert (isequal (evalc ("call (lazy)"), evalc ("call (dense)")), true, label);
+%!   ## One retry: a burst of the allocator's own growth is not a leak.
+%!   for attempt = 1:2
+%!     full_kb = growth (call, dense, calls);
+%!     lazy_kb = growth (call, lazy, calls);
+%!     if (lazy_kb <= full_kb + margin_kb)
+%!       break;
 %!     endif
 %!   endfor
-%!   assert (isempty (problems), strjoin (problems, "\n"));
-%! unwind_protect_cleanup
-%!   confirm_recursive_rmdir (false, "local");
-%!   rmdir (folder, "s");
-%! end_unwind_protect
+%!   if (lazy_kb > full_kb + margin_kb)
+%!     problems{end+1} = sprintf ("%s: %d kB over %d calls (full matrix: %d kB)", ...
+%!                                label, lazy_kb, calls, full_kb);
+%!   endif
+%! endfor
+%! assert (isempty (problems), strjoin (problems, "\n"));
