@@ -1,8 +1,10 @@
 # Front door. The real build is CMake (CMakeLists.txt).
-.PHONY: all demo test bench fuzz dist install clean
+.PHONY: all demo test check-exact bench fuzz dist install clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
+# Random inputs per function of the long exp/log identity check.
+EXACT_COUNT ?= 2147483648
 
 all:
 	cmake -S . -B build && cmake --build build -j $(JOBS)
@@ -16,6 +18,11 @@ demo:
 test:
 	@setup/ensure_packages.sh test
 	tests/run_all.sh
+
+# The 4-lane exp/log against the scalar calls, >= 2e9 inputs per function.
+check-exact:
+	cmake -S . -B build && cmake --build build -j $(JOBS) --target check_exact
+	CHECK_EXACT_THREADS=$(JOBS) build/tests/check_exact $(EXACT_COUNT)
 
 fuzz:
 	@setup/ensure_packages.sh fuzz

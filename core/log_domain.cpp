@@ -1,13 +1,17 @@
 #include "core/log_domain.h"
 
+#include "core/vector_math.h"
+
 namespace snp {
 
+// Element-wise steps are independent: four lanes at a time where the
+// 4-lane forms are in force (same bits as logsum_xy either way).
 void logsum_constant(const double* source, int32_t length, double* destination, double c) {
-    for (int32_t i = 0; i < length; ++i) destination[i] = logsum_xy(source[i], c);
+    if (length > 0) logsum_xc_n(source, c, destination, static_cast<std::size_t>(length));
 }
 
 void logsum_pairs(const double* x, const double* y, double* out, int32_t count) {
-    for (int32_t t = 0; t < count; ++t) out[t] = logsum_xy(x[t], y[t]);
+    if (count > 0) logsum_xy_n(x, y, out, static_cast<std::size_t>(count));
 }
 
 double logsum_array(const double* x, int32_t length) {

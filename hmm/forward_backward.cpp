@@ -8,6 +8,8 @@
 #include "core/heap_block.h"
 #include "core/interrupt.h"
 #include "core/log_domain.h"
+#include "core/vector_math.h"
+#include "hmm/pass_steps_avx2.h"
 #include "hmm/state_blocks.h"
 
 namespace snp {
@@ -49,6 +51,9 @@ void backward_block(const double* scores, const double* emission_logs, const dou
 // (ln 2^-1075 = -745.133...; the margin covers the libm's error.)
 constexpr double kExpUnderflow = -746.0;
 
+// Below this many states a step's folds are too few to fill vectors.
+constexpr int32_t kVectorStates = 4;
+
 }  // namespace
 
 void forward_pass(const hmm_args& h, double* alpha, double* beta, hmm_workspace& ws) {
@@ -62,10 +67,19 @@ void forward_pass(const hmm_args& h, double* alpha, double* beta, hmm_workspace&
         double* next = alpha + (t + 1) * n;
         double* emission_logs = beta + (t + 1) * n;
         const double* em = h.emission + (t + 1) * n;
-        for (int32_t b = 0; b < n; ++b) emission_logs[b] = log_form(h, em[b]);
+        if (h.log_input) {
+            for (int32_t b = 0; b < n; ++b) emission_logs[b] = em[b];
+        } else {
+            log_n(em, emission_logs, static_cast<std::size_t>(n));
+        }
         const double* scores = ws.scores.get();
-        for_state_blocks(n, [&](auto width, int32_t b) {
-            forward_block<decltype(width)::value>(scores, prev, n, b, emission_logs, next);
+        int32_t done = 0;
+        if (n >= kVectorStates && vector_math_on()) {
+            detail::forward_step_avx2(scores, prev, n, emission_logs, next);
+            done = n - n % 4;
+        }
+        for_state_blocks(n - done, [&](auto width, int32_t b) {
+            forward_block<decltype(width)::value>(scores, prev, n, done + b, emission_logs, next);
         });
     }
 }
@@ -88,8 +102,13 @@ void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws) {
         if (t >= 1)
             for (int32_t i = 0; i < n; ++i) logs_next[i] = here[i];
         const double* scores = ws.scores.get();
-        for_state_blocks(n, [&](auto width, int32_t a) {
-            backward_block<decltype(width)::value>(scores, logs, after, n, a, here);
+        int32_t done = 0;
+        if (n >= kVectorStates && vector_math_on()) {
+            detail::backward_step_avx2(scores, logs, after, n, here);
+            done = n - n % 4;
+        }
+        for_state_blocks(n - done, [&](auto width, int32_t a) {
+            backward_block<decltype(width)::value>(scores, logs, after, n, done + a, here);
         });
         std::swap(logs, logs_next);
     }
@@ -97,6 +116,7 @@ void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws) {
 
 void posteriors(const double* alpha, const double* beta, int32_t count, double logZ,
                 double* out) {
+    if (vector_math_on()) return detail::posteriors_avx2(alpha, beta, count, logZ, kExpUnderflow, out);
     for (int32_t p = 0; p < count; ++p) {
         const double x = (alpha[p] + beta[p]) - logZ;
         out[p] = x < kExpUnderflow ? 0.0 : std::exp(x);

@@ -4,16 +4,57 @@
 #include <vector>
 
 #include "core/interrupt.h"
+#include "core/vector_math.h"
 
 namespace snp {
 
 namespace {
 
-// Softplus values of every column a candidate reads, for one SNP.
+// Softplus values of every column a candidate reads, for one SNP, and the
+// arguments they are formed from.
 struct column_terms {
     std::vector<double> lq;   // L(q)
     std::vector<double> lnq;  // L(-q)
+    std::vector<double> q;
+    std::vector<double> nq;
+    std::vector<double> tail;  // logsum_tail argument, then value
 };
+
+// Pairs per batch of the heterozygous terms: the log-sums of a batch are
+// independent and run as one array call; the fold over them keeps its order.
+constexpr int32_t kPairBatch = 256;
+
+// lq[c] = L(q) and lnq[c] = L(nq) as softplus_pair gives them, the shared
+// tails of all columns taken in one array call.
+void softplus_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, int32_t nCols,
+                      column_terms& t) {
+    double* tail = t.tail.data();
+    for (int32_t c = 0; c < nCols; ++c) {
+        const q_pair v = candidate_q(in, i, c, dims);
+        t.q[c] = v.q;
+        t.nq[c] = v.nq;
+        const double d = v.q > 0.0 ? -v.q : v.q;
+        // Columns whose tail is 0 or not shared take any value of the fast path.
+        tail[c] = shares_tail(v) && !(d < kLogSumNegligible) ? d : -1.0;
+    }
+    log_exp_plus_one_n(tail, tail, static_cast<size_t>(nCols));
+    for (int32_t c = 0; c < nCols; ++c) {
+        const q_pair v{t.q[c], t.nq[c]};
+        if (!shares_tail(v)) {
+            softplus_pair(v, &t.lq[c], &t.lnq[c]);
+            continue;
+        }
+        const double d = v.q > 0.0 ? -v.q : v.q;
+        const double tc = d < kLogSumNegligible ? 0.0 : tail[c];  // logsum_tail(d)
+        if (v.q > 0.0) {
+            t.lq[c] = v.q + tc;
+            t.lnq[c] = 0.0 + tc;
+        } else {
+            t.lq[c] = 0.0 + tc;
+            t.lnq[c] = v.nq + tc;
+        }
+    }
+}
 
 }  // namespace
 
@@ -34,7 +75,10 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     const bool unbacked = dims->nDim == 0 && (dims->nSnp == 0 || nP == 0 || nM == 0);
     const int32_t nScratch = unbacked ? 0 : nCols;
     const auto scratch = static_cast<size_t>(nScratch);
-    column_terms t{std::vector<double>(scratch), std::vector<double>(scratch)};
+    column_terms t{std::vector<double>(scratch), std::vector<double>(scratch),
+                   std::vector<double>(scratch), std::vector<double>(scratch),
+                   std::vector<double>(scratch)};
+    double pa[kPairBatch], pb[kPairBatch];
     double* lq = t.lq.data();
     double* lnq = t.lnq.data();
 
@@ -53,26 +97,35 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
                 total = 0.0 * l + total;
                 continue;
             }
+            double* arg = t.q.data();
             for (int32_t c = 0; c < nCols; ++c) {
                 const q_pair v = candidate_q(in, i, c, dims);
-                lq[c] = g == 0 ? logsum_xy(v.q, 0.0) : logsum_xy(v.nq, 0.0);
+                arg[c] = g == 0 ? v.q : v.nq;
             }
+            logsum_xc_n(arg, 0.0, lq, scratch);
             for (int32_t j = 0; j < nP; ++j)
                 total = probRow(in.W, j, i, dims) * lq[j] + total;
             for (int32_t k = 0; k < nM; ++k)
                 total = probCol(in.W, k, i, dims) * lq[mat0 + k] + total;
         } else {
             if (nP == 0 || nM == 0) continue;
-            for (int32_t c = 0; c < nCols; ++c)
-                softplus_pair(candidate_q(in, i, c, dims), &lq[c], &lnq[c]);
+            softplus_columns(in, i, dims, nCols, t);
             const double* w = weight_column(in.W, i);
-            for (int32_t j = 0; j < nP; ++j) {
-                const double ns1 = -lq[j];
-                const double ns2 = -lnq[j];
-                const double* wj = w + j;
-                for (int32_t k = 0; k < nM; ++k) {
-                    const double v = logsum_xy(ns1 - lnq[mat0 + k], ns2 - lq[mat0 + k]);
-                    total = total - wj[static_cast<ptrdiff_t>(k) * nP] * v;
+            // Pairs (j, k) in order j, then k, in batches.
+            const int64_t pairs = int64_t{nP} * nM;
+            for (int64_t first = 0; first < pairs; first += kPairBatch) {
+                const int32_t count = static_cast<int32_t>(std::min<int64_t>(kPairBatch, pairs - first));
+                const int32_t j0 = static_cast<int32_t>(first / nM);
+                const int32_t k0 = static_cast<int32_t>(first % nM);
+                for (int32_t p = 0, j = j0, k = k0; p < count; ++p) {
+                    pa[p] = -lq[j] - lnq[mat0 + k];
+                    pb[p] = -lnq[j] - lq[mat0 + k];
+                    if (++k == nM) k = 0, ++j;
+                }
+                logsum_xy_n(pa, pb, pa, static_cast<size_t>(count));
+                for (int32_t p = 0, j = j0, k = k0; p < count; ++p) {
+                    total = total - w[j + static_cast<ptrdiff_t>(k) * nP] * pa[p];
+                    if (++k == nM) k = 0, ++j;
                 }
             }
         }

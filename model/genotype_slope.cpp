@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/interrupt.h"
+#include "core/vector_math.h"
 
 namespace snp {
 
@@ -45,15 +46,56 @@ struct het_terms {
     double P;      // ln(f (1 - f))
 };
 
-// 1 - f enters the second derivatives only.
-het_terms het_column(q_pair v, bool second) {
-    het_terms t;
-    log_frequencies(v, &t.lam, &t.mu);
-    t.F = std::exp(t.lam);
-    t.Q = second ? std::exp(t.mu) : 0.0;
-    t.sigma = t.F * (-2.0) + 1.0;
-    t.P = t.mu + t.lam;
-    return t;
+// Columns per batch and pairs per batch: the exp and log calls of a batch
+// are independent and run as array calls (four lanes at a time where that
+// is in force); every sum over them keeps its order.
+constexpr int32_t kBatch = 256;
+
+// terms[c] for every column, as log_frequencies and the scalar exp calls
+// give them (1 - f enters the second derivatives only).
+void het_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, int32_t nCols,
+                 bool second, het_terms* terms) {
+    double q[kBatch], nq[kBatch], tail[kBatch], lam[kBatch], mu[kBatch];
+    for (int32_t c0 = 0; c0 < nCols; c0 += kBatch) {
+        const int32_t count = std::min(kBatch, nCols - c0);
+        const size_t n = static_cast<size_t>(count);
+        for (int32_t c = 0; c < count; ++c) {
+            const q_pair v = candidate_q(in, i, c0 + c, dims);
+            q[c] = v.q;
+            nq[c] = v.nq;
+            const double d = v.q > 0.0 ? -v.q : v.q;
+            // Columns whose tail is 0 or not shared take any value of the fast path.
+            tail[c] = shares_tail(v) && !(d < kLogSumNegligible) ? d : -1.0;
+        }
+        log_exp_plus_one_n(tail, tail, n);
+        for (int32_t c = 0; c < count; ++c) {
+            const q_pair v{q[c], nq[c]};
+            if (!shares_tail(v)) {
+                log_frequencies(v, &lam[c], &mu[c]);
+                continue;
+            }
+            const double d = v.q > 0.0 ? -v.q : v.q;
+            const double t = d < kLogSumNegligible ? 0.0 : tail[c];  // logsum_tail(d)
+            if (v.q > 0.0) {
+                mu[c] = -(v.q + t);
+                lam[c] = -(0.0 + t);
+            } else {
+                mu[c] = -(0.0 + t);
+                lam[c] = -(v.nq + t);
+            }
+        }
+        exp_n(lam, q, n);  // F
+        if (second) exp_n(mu, nq, n);  // Q
+        for (int32_t c = 0; c < count; ++c) {
+            het_terms& t = terms[c0 + c];
+            t.lam = lam[c];
+            t.mu = mu[c];
+            t.F = q[c];
+            t.Q = second ? nq[c] : 0.0;
+            t.sigma = t.F * (-2.0) + 1.0;
+            t.P = t.mu + t.lam;
+        }
+    }
 }
 
 void homozygous(const model_dims* dims, const genotype_inputs& in, int32_t i, int32_t g,
@@ -81,29 +123,59 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
     const int32_t nP = std::max(dims->nPaternal, 0);
     const int32_t nM = std::max(dims->nMaternal, 0);
     const double* w_col = weight_column(in.W, i);
-    for (int32_t j = 0; j < nP; ++j) {
-        const het_terms& p = terms[j];
-        for (int32_t k = 0; k < nM; ++k) {
+    const int32_t per_pair = hessian ? 6 : 2;  // exp arguments of a pair
+    double la[kBatch], lb[kBatch], ell[kBatch], args[6 * kBatch];
+    const int64_t pairs = int64_t{nP} * nM;
+    for (int64_t first = 0; first < pairs; first += kBatch) {
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(kBatch, pairs - first));
+        const int32_t j0 = static_cast<int32_t>(first / nM);
+        const int32_t k0 = static_cast<int32_t>(first % nM);
+        for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
+            const het_terms& p = terms[j];
             const het_terms& m = terms[mat0 + k];
+            la[x] = p.lam + m.mu;
+            lb[x] = p.mu + m.lam;
+            if (++k == nM) k = 0, ++j;
+        }
+        logsum_xy_n(la, lb, ell, static_cast<size_t>(count));
+        for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
+            const het_terms& p = terms[j];
+            const het_terms& m = terms[mat0 + k];
+            double* a = args + x * per_pair;
+            a[0] = p.P - ell[x];
+            a[1] = m.P - ell[x];
+            if (hessian) {
+                const double E = m.lam + p.lam + m.mu + p.mu;
+                const double ell2 = 2.0 * ell[x];
+                a[2] = p.P - ell2;
+                a[3] = m.P - ell2;
+                a[4] = E - ell2;
+                a[5] = E - ell[x];
+            }
+            if (++k == nM) k = 0, ++j;
+        }
+        exp_n(args, args, static_cast<size_t>(count) * static_cast<size_t>(per_pair));
+        for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
+            const het_terms& p = terms[j];
+            const het_terms& m = terms[mat0 + k];
+            const double* e = args + x * per_pair;
             const double w = w_col[j + static_cast<ptrdiff_t>(k) * nP];
-            const double ell = logsum_xy(p.lam + m.mu, p.mu + m.lam);
-            const double g1 = -(w * m.sigma * std::exp(p.P - ell));
-            const double g2 = -(w * p.sigma * std::exp(m.P - ell));
+            const double g1 = -(w * m.sigma * e[0]);
+            const double g2 = -(w * p.sigma * e[1]);
             addGradient(gradient, j, in.A, i, dims, g1);
             addGradient(gradient, nP + k, in.A, i, dims, g2);
-            if (!hessian) continue;
-            const double M1 = p.F * m.Q;
-            const double M2 = p.Q * m.F;
-            const double E = m.lam + p.lam + m.mu + p.mu;
-            const double ell2 = 2.0 * ell;
-            const double h_pp = (p.F * M1 - p.Q * M2) * (m.sigma * w) * std::exp(p.P - ell2);
-            const double h_mm = (m.F * M2 - m.Q * M1) * (p.sigma * w) * std::exp(m.P - ell2);
-            const double cross =
-                m.sigma * w * p.sigma * std::exp(E - ell2) + 2.0 * w * std::exp(E - ell);
-            addHessian(hessian, j, j, in.A, i, dims, h_pp);
-            addHessian(hessian, nP + k, nP + k, in.A, i, dims, h_mm);
-            addHessian(hessian, j, nP + k, in.A, i, dims, cross);
-            addHessian(hessian, nP + k, j, in.A, i, dims, cross);
+            if (hessian) {
+                const double M1 = p.F * m.Q;
+                const double M2 = p.Q * m.F;
+                const double h_pp = (p.F * M1 - p.Q * M2) * (m.sigma * w) * e[2];
+                const double h_mm = (m.F * M2 - m.Q * M1) * (p.sigma * w) * e[3];
+                const double cross = m.sigma * w * p.sigma * e[4] + 2.0 * w * e[5];
+                addHessian(hessian, j, j, in.A, i, dims, h_pp);
+                addHessian(hessian, nP + k, nP + k, in.A, i, dims, h_mm);
+                addHessian(hessian, j, nP + k, in.A, i, dims, cross);
+                addHessian(hessian, nP + k, j, in.A, i, dims, cross);
+            }
+            if (++k == nM) k = 0, ++j;
         }
     }
 }
@@ -136,13 +208,13 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
         pacer.add(per_snp);
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
-            for (int32_t c = 0; c < nCols; ++c)
-                f[c] = 1.0 / (std::exp(candidate_q(in, i, c, dims).nq) + 1.0);
+            for (int32_t c = 0; c < nCols; ++c) f[c] = candidate_q(in, i, c, dims).nq;
+            exp_n(f, f, static_cast<size_t>(nCols));
+            for (int32_t c = 0; c < nCols; ++c) f[c] = 1.0 / (f[c] + 1.0);
             homozygous(dims, in, i, g, f, mat0, gradient, hessian);
         } else {
             if (nP == 0 || nM == 0) continue;
-            for (int32_t c = 0; c < nCols; ++c)
-                terms[c] = het_column(candidate_q(in, i, c, dims), hessian != nullptr);
+            het_columns(in, i, dims, nCols, hessian != nullptr, terms);
             heterozygous(dims, in, i, terms, mat0, gradient, hessian);
         }
     }

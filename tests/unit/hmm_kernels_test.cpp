@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/heap_block.h"
+#include "core/vector_math.h"
 #include "hmm/forward_backward.h"
 #include "hmm/hmm_args.h"
 #include "hmm/step_scores.h"
@@ -178,6 +179,41 @@ TEST(HmmPasses, FastPassesEqualPlainReference) {
     EXPECT_EQ(compared, 2400);
 }
 
+// The 4-lane steps (n >= 4: vectors of 4 states, 4 vectors side by side,
+// the rest folded one by one) against the plain reference and against the
+// scalar path in the same process: sizes leaving every remainder of 4 and
+// of 16, ordinary, adversarial and far-apart values.
+TEST(HmmPasses, VectorStepsEqualScalarSteps) {
+    std::mt19937_64 rng(15);
+    std::vector<int> sizes;
+    for (int n = 4; n <= 37; ++n) sizes.push_back(n);
+    for (int n : {47, 48, 63, 64, 67}) sizes.push_back(n);
+    for (int n : sizes)
+        for (int kind = 0; kind < 3; ++kind) {
+            int T = 1 + int(rng() % 6), K = rng() % 2 ? 2 : 4;
+            Model m = kind == 1 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+            if (kind == 2) {
+                std::uniform_real_distribution<double> wide(-80, 5);
+                for (double& x : m.em) x = std::exp(wide(rng));
+            }
+            for (bool log_mode : {false, true}) {
+                ref::Smooth want = ref::smooth(m, log_mode);
+                Smoothed got = fast_smooth(m, log_mode);
+                Smoothed scalar;
+                {
+                    scalar_math_scope off;
+                    scalar = fast_smooth(m, log_mode);
+                }
+                for (const Smoothed* r : {&got, &scalar}) {
+                    ASSERT_TRUE(same(r->alpha, want.alpha)) << "n " << n << " kind " << kind;
+                    ASSERT_TRUE(same(r->beta, want.beta)) << "n " << n << " kind " << kind;
+                    ASSERT_TRUE(same(r->logZ, want.logZ)) << "n " << n;
+                    ASSERT_TRUE(same(r->post, want.post)) << "n " << n;
+                }
+            }
+        }
+}
+
 TEST(HmmPasses, ViterbiEqualsPlainReference) {
     std::mt19937_64 rng(13);
     for (int rep = 0; rep < 1200; ++rep) {
@@ -223,10 +259,15 @@ TEST(HmmPasses, PosteriorUnderflowShortcutIsExact) {
     for (int k = 0; k < 100000; ++k) x.push_back(u(rng)), x.push_back(any(rng));
     for (double v : {-kInf, kInf, kNaN, -kRealMax, -746.0, 0.0, -0.0, -1e-300})
         x.push_back(v);
+    std::uniform_real_distribution<double> usual(-60, 0);
+    for (int k = 0; k < 100000; ++k) x.push_back(usual(rng));
     std::vector<double> zero(x.size(), 0.0), out(x.size());
-    posteriors(x.data(), zero.data(), int32_t(x.size()), 0.0, out.data());
-    for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(same(out[i], std::exp((x[i] + 0.0) - 0.0))) << x[i];
+    for (size_t start : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {  // every lane remainder
+        int32_t count = int32_t(x.size() - start);
+        posteriors(x.data() + start, zero.data(), count, 0.0, out.data());
+        for (int32_t i = 0; i < count; ++i)
+            ASSERT_TRUE(same(out[i], std::exp((x[start + i] + 0.0) - 0.0))) << x[start + i];
+    }
     // logZ taken off after the sum, in that order
     std::vector<double> a{-700.0, -400.0}, b{-50.0, -400.0}, o(2);
     posteriors(a.data(), b.data(), 2, 10.0, o.data());

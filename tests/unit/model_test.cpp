@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
+#include "core/vector_math.h"
 #include "core/failure.h"
 #include "model/genotype_args.h"
 #include "model/genotype_cost.h"
@@ -262,6 +264,44 @@ TEST(ModelKernels, ObjectiveMatchesThePlainOrderBitForBit) {
                 ++compared;
             }
     EXPECT_GT(compared, 300);
+}
+
+// The 4-lane terms: candidate and pair counts leaving every lane remainder
+// and pair batches that do not fill (17 x 17 pairs span two), against the
+// plain reference and against the scalar path in the same process.
+std::vector<shape> lane_shapes() {
+    std::vector<shape> out;
+    for (int32_t nP : {1, 2, 3, 4, 5, 6, 7, 9, 17})
+        for (int32_t nM : {1, 2, 3, 4, 5, 7, 17}) {
+            out.push_back({nP % 3, nP, nM, 0});
+            if (nP == nM) out.push_back({2, nP, nM, 1});
+        }
+    return out;
+}
+
+TEST(ModelKernels, VectorTermsEqualScalarTerms) {
+    std::mt19937_64 rng(13);
+    for (bool wild : {false, true})
+        for (const shape& s : lane_shapes()) {
+            reference::problem p = reference::random_problem(rng, 9, s.nDim, s.nP, s.nM, s.same, wild);
+            kernel_inputs k = views_of(p);
+            const auto where = ::testing::Message() << "nDim " << s.nDim << " nP " << s.nP << " nM "
+                                                    << s.nM << " same " << s.same << " wild " << wild;
+            const double want = reference::cost(p);
+            const reference::derivatives want_d = reference::slope(p);
+            for (bool vector_path : {true, false}) {
+                std::unique_ptr<scalar_math_scope> off;
+                if (!vector_path) off = std::make_unique<scalar_math_scope>();
+                ASSERT_EQ(value_bits(genotypeCost(&k.dims, k.in)), value_bits(want)) << where;
+                const int32_t n = p.n(), S = p.slots();
+                std::vector<double> g(n), h(size_t(n) * n);
+                view2d vg(create_matrix(g.data(), p.nDim, S));
+                view2d vh(create_matrix(h.data(), n, n));
+                genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
+                ASSERT_TRUE(same_bits(g, want_d.gradient)) << where;
+                ASSERT_TRUE(same_bits(h, want_d.hessian)) << where;
+            }
+        }
 }
 
 TEST(ModelKernels, DerivativesMatchThePlainOrderBitForBit) {

@@ -1,0 +1,71 @@
+// exp and log four at a time, giving the bits of the C library's scalar calls.
+//
+// On x86-64 with AVX2 and FMA the math library dispatches exp and log to its
+// FMA variants. The 4-lane forms here repeat those variants instruction by
+// instruction (each fused multiply-add where the library fuses, with the
+// library's own tables, copied from the loaded library at first use); the lanes
+// the library sends to its special-case code take the scalar call. At first
+// use a guard checks the CPU, that the process's exp and log are the math
+// library's, the code bytes of the variant that the library dispatches to and
+// the bytes of its tables. When anything differs, or the environment variable
+// SNP_SCALAR_MATH is set to a value other than "" or "0" (read once), every
+// function here runs the scalar calls instead. Either way the results are
+// those of the scalar calls, bit for bit.
+#pragma once
+
+#include <cstddef>
+
+namespace snp {
+
+enum class vector_math_state {
+    on,               // 4-lane forms in use
+    forced_off,       // SNP_SCALAR_MATH set
+    no_cpu_support,   // no AVX2 or FMA
+    foreign_exp_log,  // exp/log of this process are not the math library's
+    unknown_variant,  // the dispatched code or its tables are not the ones replicated
+};
+
+// The state the guard decided, once (thread-safe) at first use.
+vector_math_state vector_math_status();
+// Whether the 4-lane forms run now: the guard passed and no scalar_math_scope
+// is open.
+bool vector_math_on();
+const char* vector_math_state_name(vector_math_state s);
+
+// y[i] = std::exp(x[i]); y may be x.
+void exp_n(const double* x, double* y, std::size_t n);
+// y[i] = std::log(x[i]); y may be x.
+void log_n(const double* x, double* y, std::size_t n);
+// y[i] = std::log(std::exp(x[i]) + 1.0); y may be x.
+void log_exp_plus_one_n(const double* x, double* y, std::size_t n);
+// out[i] = logsum_xy(a[i], b[i]); out may be a or b.
+void logsum_xy_n(const double* a, const double* b, double* out, std::size_t n);
+// out[i] = logsum_xy(a[i], c); out may be a.
+void logsum_xc_n(const double* a, double c, double* out, std::size_t n);
+
+// The scalar forms of the above, whatever the state: the reference.
+void exp_n_scalar(const double* x, double* y, std::size_t n);
+void log_n_scalar(const double* x, double* y, std::size_t n);
+void log_exp_plus_one_n_scalar(const double* x, double* y, std::size_t n);
+void logsum_xy_n_scalar(const double* a, const double* b, double* out, std::size_t n);
+void logsum_xc_n_scalar(const double* a, double c, double* out, std::size_t n);
+
+namespace detail {
+// The guard itself, uncached: what vector_math_status would decide with the
+// given value of SNP_SCALAR_MATH (null: unset) if the process's exp and log
+// were the given functions (null: the ones this code calls).
+vector_math_state probe_vector_math(const char* scalar_math_env, double (*exp_fn)(double) = nullptr,
+                                    double (*log_fn)(double) = nullptr);
+}  // namespace detail
+
+// While one lives, every form here and every kernel built on them takes the
+// scalar path: for comparing both paths in one process (tests, benchmarks).
+class scalar_math_scope {
+public:
+    scalar_math_scope();
+    ~scalar_math_scope();
+    scalar_math_scope(const scalar_math_scope&) = delete;
+    scalar_math_scope& operator=(const scalar_math_scope&) = delete;
+};
+
+}  // namespace snp

@@ -1,0 +1,95 @@
+// The long identity check of the 4-lane exp/log against the scalar calls:
+// every chosen input (thresholds with 2^16 ulps dense either side) and, per
+// function, N random inputs over the ranges that matter (default 2^31,
+// first argument to change it), on all cores. Prints the counts and the
+// first mismatches; exit status 1 on any mismatch or when the 4-lane forms
+// are not in force (then there is nothing to check).
+#include <atomic>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "core/vector_math.h"
+#include "tests/vector_math_inputs.h"
+
+namespace {
+
+double scalar_exp(double x) { return std::exp(x); }
+double scalar_log(double x) { return std::log(x); }
+double scalar_log_exp_plus_one(double x) { return std::log(std::exp(x) + 1.0); }
+
+struct function_case {
+    const char* name;
+    void (*vector_form)(const double*, double*, std::size_t);
+    double (*scalar)(double);
+    std::vector<double> (*chosen)(int);
+    double (*random)(std::mt19937_64&);
+};
+
+const function_case kFunctions[] = {
+    {"exp", snp::exp_n, scalar_exp, vm_inputs::exp_chosen, vm_inputs::random_exp_input},
+    {"log", snp::log_n, scalar_log, vm_inputs::log_chosen, vm_inputs::random_log_input},
+    {"log(exp(d)+1)", snp::log_exp_plus_one_n, scalar_log_exp_plus_one,
+     vm_inputs::log_exp_plus_one_chosen, vm_inputs::random_log_exp_plus_one_input},
+};
+
+std::mutex print_lock;
+
+uint64_t compare(const function_case& f, const double* in, double* out, std::size_t n) {
+    f.vector_form(in, out, n);
+    uint64_t bad = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double want = f.scalar(in[i]);
+        if (vm_inputs::to_bits(out[i]) != vm_inputs::to_bits(want)) {
+            if (++bad <= 5) {
+                std::lock_guard<std::mutex> lock(print_lock);
+                std::printf("  MISMATCH %s(%a) [%016" PRIx64 "]: %a, scalar %a\n", f.name, in[i],
+                            vm_inputs::to_bits(in[i]), out[i], want);
+            }
+        }
+    }
+    return bad;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const uint64_t per_function = argc > 1 ? std::strtoull(argv[1], nullptr, 0) : (uint64_t{1} << 31);
+    std::printf("vector exp/log: %s\n", snp::vector_math_state_name(snp::vector_math_status()));
+    if (!snp::vector_math_on()) return 1;
+    unsigned threads = std::thread::hardware_concurrency();
+    if (const char* t = std::getenv("CHECK_EXACT_THREADS")) threads = std::atoi(t);
+    if (threads == 0) threads = 1;
+    uint64_t total_bad = 0;
+    for (const function_case& f : kFunctions) {
+        std::vector<double> chosen = f.chosen(1 << 16);
+        std::vector<double> out(chosen.size());
+        uint64_t bad = compare(f, chosen.data(), out.data(), chosen.size());
+        constexpr std::size_t kBatch = 1 << 14;
+        const uint64_t batches = (per_function + kBatch - 1) / kBatch;
+        std::atomic<uint64_t> next{0}, random_bad{0};
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] {
+                std::vector<double> in(kBatch), res(kBatch);
+                for (uint64_t b; (b = next++) < batches;) {
+                    std::mt19937_64 g(0x9e3779b97f4a7c15ull * (b + 1) ^ reinterpret_cast<uintptr_t>(&f));
+                    for (double& x : in) x = f.random(g);
+                    random_bad += compare(f, in.data(), res.data(), kBatch);
+                }
+                (void)t;
+            });
+        for (auto& th : pool) th.join();
+        bad += random_bad;
+        std::printf("%-14s chosen %9zu  random %12" PRIu64 "  mismatches %" PRIu64 "\n", f.name,
+                    chosen.size(), batches * kBatch, bad);
+        std::fflush(stdout);
+        total_bad += bad;
+    }
+    return total_bad == 0 ? 0 : 1;
+}

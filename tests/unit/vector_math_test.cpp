@@ -1,0 +1,214 @@
+// 4-lane exp/log against the scalar C-library calls, bit for bit, and the
+// guard that decides whether they run. The same binary runs once more with
+// SNP_SCALAR_MATH=1 (tests/CMakeLists.txt): then every form must take the
+// scalar path and still give the same bits.
+#include <gtest/gtest.h>
+
+#include <gnu/libc-version.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "core/log_domain.h"
+#include "core/vector_math.h"
+#include "tests/unit/bit_compare.h"
+#include "tests/vector_math_inputs.h"
+
+namespace {
+
+using bit_compare::bits;
+using bit_compare::value_bits;
+using snp::logsum_xy;
+
+constexpr std::size_t kRandomPerFunction = 9'000'000;
+
+// Exact bits, NaN payloads included: NaN lanes take the scalar call.
+::testing::AssertionResult identical(const std::vector<double>& in, const std::vector<double>& got,
+                                     double (*f)(double)) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        double want = f(in[i]);
+        if (bits(got[i]) != bits(want))
+            return ::testing::AssertionFailure()
+                   << std::hexfloat << "input " << in[i] << " (bits " << std::hex << bits(in[i])
+                   << "): got " << std::hexfloat << got[i] << ", scalar call " << want;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+double scalar_exp(double x) { return std::exp(x); }
+double scalar_log(double x) { return std::log(x); }
+double scalar_log_exp_plus_one(double x) { return std::log(std::exp(x) + 1.0); }
+
+struct function_case {
+    const char* name;
+    void (*vector_form)(const double*, double*, std::size_t);
+    double (*scalar)(double);
+    std::vector<double> (*chosen)(int);
+    double (*random)(std::mt19937_64&);
+};
+
+const function_case kFunctions[] = {
+    {"exp", snp::exp_n, scalar_exp, vm_inputs::exp_chosen, vm_inputs::random_exp_input},
+    {"log", snp::log_n, scalar_log, vm_inputs::log_chosen, vm_inputs::random_log_input},
+    {"log(exp(d) + 1)", snp::log_exp_plus_one_n, scalar_log_exp_plus_one,
+     vm_inputs::log_exp_plus_one_chosen, vm_inputs::random_log_exp_plus_one_input},
+};
+
+bool forced_off_by_environment() {
+    const char* v = std::getenv("SNP_SCALAR_MATH");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+TEST(VectorMath, GuardDecidesOnceAndHonoursTheSwitch) {
+    using snp::vector_math_state;
+    EXPECT_EQ(snp::detail::probe_vector_math("1"), vector_math_state::forced_off);
+    EXPECT_EQ(snp::detail::probe_vector_math("yes"), vector_math_state::forced_off);
+    const vector_math_state unset = snp::detail::probe_vector_math(nullptr);
+    EXPECT_EQ(snp::detail::probe_vector_math(""), unset);
+    EXPECT_EQ(snp::detail::probe_vector_math("0"), unset);
+    if (forced_off_by_environment()) {
+        EXPECT_EQ(snp::vector_math_status(), vector_math_state::forced_off);
+    } else {
+        EXPECT_EQ(snp::vector_math_status(), unset);
+    }
+    // The reference platform of the kernels: where it is, the guard must pass.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+        std::strcmp(gnu_get_libc_version(), "2.36") == 0) {
+        EXPECT_EQ(unset, vector_math_state::on) << snp::vector_math_state_name(unset);
+    }
+    {
+        snp::scalar_math_scope scalar;
+        EXPECT_FALSE(snp::vector_math_on());
+    }
+    EXPECT_EQ(snp::vector_math_on(), snp::vector_math_status() == vector_math_state::on);
+    std::printf("vector exp/log: %s\n", snp::vector_math_state_name(snp::vector_math_status()));
+}
+
+double not_the_library_exp(double x) { return std::exp(x); }
+double not_the_library_log(double x) { return std::log(x); }
+
+TEST(VectorMath, GuardRefusesExpOrLogFromElsewhere) {
+    using snp::vector_math_state;
+    const vector_math_state unset = snp::detail::probe_vector_math(nullptr);
+    if (unset == vector_math_state::no_cpu_support) GTEST_SKIP() << "no AVX2+FMA";
+    EXPECT_EQ(snp::detail::probe_vector_math(nullptr, not_the_library_exp, nullptr),
+              vector_math_state::foreign_exp_log);
+    EXPECT_EQ(snp::detail::probe_vector_math(nullptr, nullptr, not_the_library_log),
+              vector_math_state::foreign_exp_log);
+}
+
+TEST(VectorMath, ChosenInputsGiveTheScalarBits) {
+    for (const function_case& f : kFunctions) {
+        SCOPED_TRACE(f.name);
+        std::vector<double> in = f.chosen(64);
+        std::vector<double> out(in.size());
+        f.vector_form(in.data(), out.data(), in.size());
+        EXPECT_TRUE(identical(in, out, f.scalar));
+        EXPECT_GT(in.size(), 100000u);
+    }
+}
+
+TEST(VectorMath, RandomInputsGiveTheScalarBits) {
+    std::mt19937_64 g(20240601);
+    for (const function_case& f : kFunctions) {
+        SCOPED_TRACE(f.name);
+        std::vector<double> in(1 << 16), out(in.size());
+        for (std::size_t done = 0; done < kRandomPerFunction; done += in.size()) {
+            for (double& x : in) x = f.random(g);
+            f.vector_form(in.data(), out.data(), in.size());
+            ASSERT_TRUE(identical(in, out, f.scalar));
+        }
+    }
+}
+
+// Every length 0..11 (every lane remainder), at every offset into the
+// buffer, in place and not; untouched elements stay untouched.
+TEST(VectorMath, EveryLengthOffsetAndAliasing) {
+    std::mt19937_64 g(5);
+    for (const function_case& f : kFunctions) {
+        SCOPED_TRACE(f.name);
+        for (std::size_t n = 0; n <= 11; ++n)
+            for (std::size_t off = 0; off < 4; ++off) {
+                std::vector<double> in(16), out(16, -7.25);
+                for (double& x : in) x = f.random(g);
+                f.vector_form(in.data() + off, out.data() + off, n);
+                for (std::size_t i = 0; i < 16; ++i) {
+                    double want = (i >= off && i < off + n) ? f.scalar(in[i]) : -7.25;
+                    ASSERT_EQ(bits(out[i]), bits(want)) << "n " << n << " off " << off << " i " << i;
+                }
+                std::vector<double> same = in;
+                f.vector_form(same.data() + off, same.data() + off, n);
+                for (std::size_t i = 0; i < 16; ++i) {
+                    double want = (i >= off && i < off + n) ? f.scalar(in[i]) : in[i];
+                    ASSERT_EQ(bits(same[i]), bits(want));
+                }
+            }
+    }
+}
+
+// logsum_xy element-wise: the larger argument chosen without branches must
+// give logsum_xy's bits on ties, NaN, +-Inf, -realmax, signed zeros and
+// differences on both sides of the shortcut.
+TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = std::numeric_limits<double>::max();
+    std::vector<double> pool = {0.0, -0.0, inf, -inf, nan, -nan, big, -big, 1.0, -1.0, 5.0, -37.0,
+                                37.0, 709.0, -745.0, 1e-300, -1e-300, 0x1p-54, 700.0, -700.0};
+    for (double t : {-37.0, -36.7368005696771, -2.7365, -1.0})
+        for (int k = -3; k <= 3; ++k) pool.push_back(std::nextafter(t, k < 0 ? -inf : inf) + k * 0x1p-40);
+    std::vector<double> a, b;
+    for (double x : pool)
+        for (double y : pool) a.push_back(x), b.push_back(y);
+    std::mt19937_64 g(99);
+    std::uniform_real_distribution<double> u(-60.0, 60.0);
+    for (int i = 0; i < 2'000'000; ++i) {
+        double x = u(g);
+        double y = (g() % 8 == 0) ? x : x + u(g) * (g() % 2 ? 1.0 : 0.01);
+        a.push_back(x), b.push_back(y);
+    }
+    for (std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        std::size_t n = a.size() - start;
+        std::vector<double> out(n);
+        snp::logsum_xy_n(a.data() + start, b.data() + start, out.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(value_bits(out[i]), value_bits(logsum_xy(a[start + i], b[start + i])))
+                << std::hexfloat << a[start + i] << " " << b[start + i];
+    }
+    for (double c : pool) {
+        std::vector<double> out(pool.size()), in_place = pool;
+        snp::logsum_xc_n(pool.data(), c, out.data(), pool.size());
+        snp::logsum_xc_n(in_place.data(), c, in_place.data(), pool.size());
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            ASSERT_EQ(value_bits(out[i]), value_bits(logsum_xy(pool[i], c))) << pool[i] << " " << c;
+            ASSERT_EQ(value_bits(in_place[i]), value_bits(out[i]));
+        }
+    }
+    for (std::size_t n = 0; n <= 9; ++n) {  // every remainder, in place on both sides
+        std::vector<double> x(a.begin(), a.begin() + n), y(b.begin() + 7, b.begin() + 7 + n);
+        std::vector<double> want(n);
+        for (std::size_t i = 0; i < n; ++i) want[i] = logsum_xy(x[i], y[i]);
+        std::vector<double> x2 = x, y2 = y;
+        snp::logsum_xy_n(x2.data(), y.data(), x2.data(), n);
+        snp::logsum_xy_n(x.data(), y2.data(), y2.data(), n);
+        EXPECT_TRUE(bit_compare::same_bits(x2, want));
+        EXPECT_TRUE(bit_compare::same_bits(y2, want));
+    }
+}
+
+// The scalar forms are the reference whatever the state; in the run with
+// the switch on, the dispatching forms are those same loops.
+TEST(VectorMath, ScalarFormsAreThePlainCalls) {
+    std::vector<double> in = vm_inputs::exp_chosen(4), a(in.size()), b(in.size());
+    snp::exp_n_scalar(in.data(), a.data(), in.size());
+    EXPECT_TRUE(identical(in, a, scalar_exp));
+    snp::log_n_scalar(in.data(), b.data(), in.size());
+    EXPECT_TRUE(identical(in, b, scalar_log));
+}
+
+}  // namespace
