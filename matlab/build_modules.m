@@ -57,6 +57,9 @@ function build_modules (out_dir)
       copyfile (fullfile (root, modules(i).help), fullfile (out_dir, [name '.m']));
     end
   end
+  if ~strcmp (out_dir, canonical (here)) && exist (fullfile (here, 'Contents.m'), 'file')
+    copyfile (fullfile (here, 'Contents.m'), out_dir);
+  end
 end
 
 function modules = registry (root)

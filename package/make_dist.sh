@@ -28,6 +28,7 @@ modules() { awk '!/^[ \t]*(#|$)/' "$registry"; }
 modules | while read -r module areas help group; do
   cp "$root/$help" "$pkg/inst/$module.m"
 done
+[ -f "$root/matlab/Contents.m" ] && cp "$root/matlab/Contents.m" "$pkg/inst/"
 for d in host core model hmm files modules; do
   [ -d "$root/$d" ] || continue
   (cd "$root" && find "$d" \( -name '*.h' -o -name '*.cpp' \) -not -path 'host/stand_in/*') |

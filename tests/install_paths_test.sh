@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every way a user gets the modules works and gives the same functions with
-# their help: the CMake install folder, matlab/build_modules.m (run from a
+# their help: the CMake build folder build/mex, the CMake install folder, matlab/build_modules.m (run from a
 # copy of the project and into a folder whose names hold a blank and a
 # non-ASCII letter), and the Octave package written by `make dist` and
 # installed with pkg into a private prefix with private package lists. The
@@ -20,6 +20,9 @@ mkdir -p "$odd"
 
 # The machine's package lists, as Octave names them.
 lists=$(octave --eval 'printf ("%s\n%s\n", pkg ("global_list"), pkg ("local_list"))')
+
+echo "== build/mex"
+octave --eval "addpath($(oq "$build/mex")); run($(oq "$caller"))"
 
 echo "== cmake --install"
 cmake --install "$build" --prefix "$odd/installed" >/dev/null

@@ -6,7 +6,7 @@
 # it was. Warnings are errors here. Ends with one line "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${SNP_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 passed=0
 failed=0
