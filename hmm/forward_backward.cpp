@@ -119,6 +119,62 @@ void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws) {
     }
 }
 
+namespace {
+
+// λ(Em(·, t)) into out.
+void emission_logs_of(const hmm_args& h, int32_t t, double* out) {
+    const double* em = h.emission + static_cast<ptrdiff_t>(t) * h.n;
+    if (h.log_input) {
+        for (int32_t i = 0; i < h.n; ++i) out[i] = em[i];
+    } else {
+        log_n(em, out, static_cast<std::size_t>(h.n));
+    }
+}
+
+// forward_pass and backward_pass at once, step t of the one beside step
+// T-2-t of the other, each fold with its own terms and order: the same
+// alpha and beta. Each pass takes its own emission logs (the same bits) and
+// its own step scores; a step table only where two of them are no larger
+// than one n x T table.
+void both_passes(const hmm_args& h, double* alpha, double* beta) {
+    const int32_t n = h.n, T = h.T;
+    hmm_workspace fw = make_workspace(n, h.K, T / 2), bw = make_workspace(n, h.K, T / 2);
+    double* forward_logs = fw.column.get();
+    double* backward_logs = bw.column.get();
+    initial_column(h, alpha);
+    double* last = beta + static_cast<ptrdiff_t>(T - 1) * n;
+    for (int32_t i = 0; i < n; ++i) last[i] = 0.0;
+    interrupt_pacer pacer;
+    for (int32_t s = 0; s + 1 < T; ++s) {
+        pacer.add(2 * step_work(n));
+        const int32_t tf = s, tb = T - 2 - s;
+        fill_step_scores(h, tf, fw);
+        fill_step_scores(h, tb, bw);
+        emission_logs_of(h, tf + 1, forward_logs);
+        emission_logs_of(h, tb + 1, backward_logs);
+        const double* prev = alpha + static_cast<ptrdiff_t>(tf) * n;
+        double* next = alpha + static_cast<ptrdiff_t>(tf + 1) * n;
+        const double* after = beta + static_cast<ptrdiff_t>(tb + 1) * n;
+        double* here = beta + static_cast<ptrdiff_t>(tb) * n;
+        for (int32_t c0 = 0; c0 < n; c0 += kScoreBlock) {
+            const int32_t w = std::min(kScoreBlock, n - c0);
+            const double* cols = score_columns(h, fw, c0, w);
+            int64_t ld;
+            const double* rows = score_rows(h, bw, c0, w, &ld);
+            const int32_t done = detail::both_blocks_avx2(cols, prev, forward_logs + c0, next + c0, rows,
+                                                          ld, backward_logs, after, n, w, here + c0);
+            for_state_blocks(w - done, [&](auto width, int32_t j) {
+                forward_block<decltype(width)::value>(cols, prev, n, done + j, forward_logs + c0,
+                                                      next + c0);
+                backward_block<decltype(width)::value>(rows, ld, backward_logs, after, n, done + j,
+                                                       here + c0);
+            });
+        }
+    }
+}
+
+}  // namespace
+
 void posteriors(const double* alpha, const double* beta, int32_t count, double logZ,
                 double* out) {
     if (vector_math_on()) return detail::posteriors_avx2(alpha, beta, count, logZ, kExpUnderflow, out);
@@ -135,10 +191,15 @@ double forward_backward(const hmm_args& h, double* post, double* alpha_out, doub
     if (!beta_out) beta_own.reset(malloc_double_array(count, 0.0));
     double* alpha = alpha_out ? alpha_out : alpha_own.get();
     double* beta = beta_out ? beta_out : beta_own.get();
-    hmm_workspace ws = make_workspace(n, h.K, T);
-
-    forward_pass(h, alpha, beta, ws);
-    backward_pass(h, beta, ws);
+    // From 16 states on, one pass alone has folds enough to keep the
+    // vector units busy.
+    if (n >= kVectorStates && n < kScoreBlock && vector_math_on()) {
+        both_passes(h, alpha, beta);
+    } else {
+        hmm_workspace ws = make_workspace(n, h.K, T);
+        forward_pass(h, alpha, beta, ws);
+        backward_pass(h, beta, ws);
+    }
     const double logZ = logsum_array(alpha + (T - 1) * n, n);
     posteriors(alpha, beta, count, logZ, post);
     return logZ;

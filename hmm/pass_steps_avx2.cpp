@@ -43,7 +43,59 @@ SNP_AVX2 inline void backward_states(const double* rows, int64_t ld, const doubl
     for (int v = 0; v < V; ++v) _mm256_storeu_pd(here + 4 * v, acc[v]);
 }
 
+// A forward block and a backward block of V vectors each in one loop: both
+// folds run n terms, and the two passes are independent, so twice the folds
+// overlap.
+template <int V>
+SNP_AVX2 inline void both_states(const double* cols, const double* prev, const double* forward_logs,
+                                 double* next, const double* rows, int64_t ld,
+                                 const double* backward_logs, const double* after, int32_t n,
+                                 double* here) {
+    __m256d fa[V], ba[V];
+    for (int v = 0; v < V; ++v) fa[v] = ba[v] = set(kLogSumStart);
+    const std::size_t stride = static_cast<std::size_t>(n);
+    const __m256i lane_offsets = _mm256_set_epi64x(3 * int64_t{n}, 2 * int64_t{n}, n, 0);
+    for (int32_t k = 0; k < n; ++k) {
+        const __m256d x = set(prev[k]);
+        const __m256d e = set(backward_logs[k]), y = set(after[k]);
+        const double* base = cols + k;
+        const double* s = rows + k * ld;
+        for (int v = 0; v < V; ++v) {
+            const __m256d sf = _mm256_i64gather_pd(base + 4 * v * stride, lane_offsets, 8);
+            fa[v] = logsum4(fa[v], _mm256_add_pd(sf, x));
+            ba[v] = logsum4(ba[v], _mm256_add_pd(_mm256_add_pd(e, _mm256_loadu_pd(s + 4 * v)), y));
+        }
+    }
+    for (int v = 0; v < V; ++v) {
+        _mm256_storeu_pd(next + 4 * v, _mm256_add_pd(fa[v], _mm256_loadu_pd(forward_logs + 4 * v)));
+        _mm256_storeu_pd(here + 4 * v, ba[v]);
+    }
+}
+
 }  // namespace
+
+SNP_AVX2 int32_t both_blocks_avx2(const double* cols, const double* prev, const double* forward_logs,
+                                  double* next, const double* rows, int64_t ld,
+                                  const double* backward_logs, const double* after, int32_t n,
+                                  int32_t w, double* here) {
+    switch (w / 4) {
+        // more than 2 + 2 vectors of folds at once spill registers
+        case 4:
+            both_states<2>(cols, prev, forward_logs, next, rows, ld, backward_logs, after, n, here);
+            both_states<2>(cols + 8 * int64_t{n}, prev, forward_logs + 8, next + 8, rows + 8, ld,
+                           backward_logs, after, n, here + 8);
+            break;
+        case 3:
+            both_states<2>(cols, prev, forward_logs, next, rows, ld, backward_logs, after, n, here);
+            both_states<1>(cols + 8 * int64_t{n}, prev, forward_logs + 8, next + 8, rows + 8, ld,
+                           backward_logs, after, n, here + 8);
+            break;
+        case 2: both_states<2>(cols, prev, forward_logs, next, rows, ld, backward_logs, after, n, here); break;
+        case 1: both_states<1>(cols, prev, forward_logs, next, rows, ld, backward_logs, after, n, here); break;
+        default: return 0;
+    }
+    return w - w % 4;
+}
 
 SNP_AVX2 int32_t forward_block_avx2(const double* cols, const double* prev, int32_t n, int32_t w,
                                     const double* emission_logs, double* next) {

@@ -18,6 +18,10 @@ int32_t forward_block_avx2(const double* cols, const double* prev, int32_t n, in
 // here[i] = logsum over b of (emission_logs[b] + S(a0 + i, b)) + after[b]
 int32_t backward_block_avx2(const double* rows, int64_t ld, const double* emission_logs,
                             const double* after, int32_t n, int32_t w, double* here);
+// forward_block_avx2 and backward_block_avx2 of the same w in one loop.
+int32_t both_blocks_avx2(const double* cols, const double* prev, const double* forward_logs,
+                         double* next, const double* rows, int64_t ld, const double* backward_logs,
+                         const double* after, int32_t n, int32_t w, double* here);
 // out[p] = x < underflow ? +0 : exp(x), x = (alpha[p] + beta[p]) - logZ
 void posteriors_avx2(const double* alpha, const double* beta, int32_t count, double logZ,
                      double underflow, double* out);
