@@ -50,3 +50,42 @@ for r = 1:rows (sizes)
   bench_row ([label " log"], t_log, t_fb, "scaled fwd-bwd (Octave)", work, "pos*n2");
   bench_row ([label " prob"], t_prob, t_floor, "floor: 2(T-1)n^2 log-sums", work, "pos*n2");
 endfor
+
+## Peak memory of one call over the inputs already held, in a fresh
+## octave-cli per case: ours keeps a step table only where it is no larger
+## than one n x T table, so a long state space over few positions needs the
+## two n x T tables and O(n) more. The n x n table it no longer holds is
+## shown for scale.
+function kib = call_peak (mex_dir, n, T, call)
+  prog = sprintf (["addpath ('%s'); rand ('seed', 2); n = %d; T = %d; " ...
+                   "Em = 0.05 + rand (n, T); St = [-log(0.05 + rand (n)), zeros(n)]; " ...
+                   "Ev = repmat ([exp(-1), 0.5], T - 1, 1); P = exp (-St(:, 1:n)); P ./= sum (P, 2); " ...
+                   "s = fileread ('/proc/self/status'); " ...
+                   "before = sscanf (s(strfind (s, 'VmRSS:') + 6:end), '%%d', 1); " ...
+                   "fid = fopen ('/proc/self/clear_refs', 'w'); fprintf (fid, '5'); fclose (fid); " ...
+                   "%s; " ...
+                   "s = fileread ('/proc/self/status'); " ...
+                   "after = sscanf (s(strfind (s, 'VmHWM:') + 6:end), '%%d', 1); " ...
+                   "printf ('%%d\\n', after - before);"], mex_dir, n, T, call);
+  [status, out] = system (sprintf ("octave-cli -q -H --no-window-system --eval \"%s\" 2>/dev/null", ...
+                                   strrep (prog, '"', '\"')));
+  kib = NaN;
+  if (status == 0)
+    v = sscanf (out, "%d");
+    if (! isempty (v))
+      kib = v(end);
+    endif
+  endif
+endfunction
+
+mex_dir = fileparts (which ("hmm_smooth"));
+printf ("\nhmm_smooth, peak memory of one call over its inputs [KiB]\n");
+printf ("%-16s %12s %12s %14s %16s\n", "case", "ours", "n x T tables", "n x n table", "scaled fwd-bwd");
+for c = [3000 2; 1000 10; 64 1e4]'
+  n = c(1); T = c(2);
+  ours = call_peak (mex_dir, n, T, "[post, logZ] = hmm_smooth (Em, St, Ev, n, T)");
+  peer = call_peak (mex_dir, n, T, ...
+                    "Pt = P.'; al = Em(:, 1) / n; for t = 2:T, al = (Pt * al) .* Em(:, t); al /= sum (al); endfor");
+  printf ("%-16s %12d %12d %14d %16d\n", sprintf ("n=%d T=%d", n, T), ours, ...
+          round (2 * n * T * 8 / 1024), round (n * n * 8 / 1024), peer);
+endfor

@@ -59,6 +59,16 @@ int main() {
     row("logsum_constant (lse_combine(x, c))", "", n,
         [&] { logsum_constant(x.data(), n, out.data(), -44.0); sink = out[0]; });
     (void)any;
+    row("logsum_array fold (scalar both)", "", n, [&] { sink = logsum_array(x.data(), n); });
+    // large arguments: from exponent 16 on the scalar step absorbs
+    // differences below -27.7 without exp and log
+    for (int i = 0; i < n; ++i) {
+        x[i] = -1e5 + 30 * std::uniform_real_distribution<double>(0, 1)(rng);
+        y[i] = x[i] - 36 * std::uniform_real_distribution<double>(0, 1)(rng);
+    }
+    row("logsum_pairs, d in [-36, 0], |x| 1e5", "", n,
+        [&] { logsum_pairs(x.data(), y.data(), out.data(), n); sink = out[0]; });
+    row("logsum_array fold, -1e5 + [0, 30]", "", n, [&] { sink = logsum_array(x.data(), n); });
 
     // The smoothing call on the chain of the Octave benchmarks.
     std::uniform_real_distribution<double> u(0.05, 1.0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace snp {
 
@@ -15,17 +16,45 @@ constexpr double kLogSumStart = -1.7976931348623157e308;
 // log gives +0 and the sum is the larger argument plus +0.
 constexpr double kLogSumNegligible = -37.0;
 
+// The larger argument a absorbs the smaller (a + ln(e^d + 1) rounds to a)
+// for every difference d = smaller - a below this limit: -37 for every a,
+// and (e - 56) * 0.6932 for a of binary exponent e (the exponent field of
+// its bits less 1023; below the normal range this understates it).
+//
+// Why it is exact. Let E = exp(d), s = E + 1 and L = log(s) as the C
+// library computes them (round to nearest; the library's exp and log are
+// within 0.52 ulp, so E <= e^d (1 + 2^-52) and L <= ln(s) (1 + 2^-52)). The
+// result is a + L, rounded, and L >= 0 (s >= 1, and log(1) = +0).
+// - d < -37: E < 2^-53, so s rounds to 1 and L = +0: the result is a + 0.
+// - e >= 54: d <= 0 gives E <= 1, s <= 2 and L <= 0.6932 < 1 <= 2^(e-54).
+// - e < 54 and d < (e - 56) * 0.6932 <= (e - 56) ln 2 (0.6932 > ln 2, and
+//   the product, negative, rounds by far less than the gap): s - 1 <= 2E
+//   (s is 1 + E rounded to a multiple of 2^-52, and it is 1 when
+//   E <= 2^-53), ln s <= s - 1, so L <= 2E (1 + 2^-52) < 4 e^d < 2^(e-54).
+// Either way 0 <= L < 2^(e-54). The doubles next to a (above it, or toward
+// zero for a negative a) are at least 2^(e-53) away, 2^-1074 for a zero or
+// subnormal a, so a + L rounds back to a, which a + 0.0 also gives (a
+// zero a forces L = +0, and -0 + +0 = +0 as in the plain form). Infinite a:
+// d is -Inf or NaN; a NaN d never passes the test.
+inline double logsum_absorb_limit(double a) {
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    const double limit = static_cast<double>(e - 56) * 0.6932;
+    return limit > kLogSumNegligible ? limit : kLogSumNegligible;
+}
+
 // ln(e^a + e^b) as a + ln(e^(b-a) + 1) for a > b, else b + ln(e^(a-b) + 1)
 // (the second branch also takes ties and NaN). The shortcut returns the same
 // bits as the plain form: `+ 0.0` keeps the plain form's -0 -> +0.
 inline double logsum_xy(double a, double b) {
     if (a > b) {
         double d = b - a;
-        if (d < kLogSumNegligible) return a + 0.0;
+        if (d < logsum_absorb_limit(a)) return a + 0.0;
         return a + std::log(std::exp(d) + 1.0);
     }
     double d = a - b;
-    if (d < kLogSumNegligible) return b + 0.0;
+    if (d < logsum_absorb_limit(b)) return b + 0.0;
     return b + std::log(std::exp(d) + 1.0);
 }
 

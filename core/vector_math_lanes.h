@@ -178,14 +178,19 @@ SNP_AVX2 inline __m256d log_exp_plus_one4(__m256d d) {
 }
 
 // logsum_xy without branches: the larger argument by a > b (false for NaN,
-// so NaN and ties take the second argument), the same difference, and the
-// same shortcut for differences below kLogSumNegligible.
+// so NaN and ties take the second argument) and the same difference. Lanes
+// below kLogSumNegligible give big + 0.0 as logsum_xy does; the others
+// always take exp and log: where logsum_xy's absorb limit skips them, the
+// sum rounds back to big + 0.0 (the proof at logsum_absorb_limit), so the
+// bits agree, and the test is left out here, where it costs more than it
+// saves. Four lanes below kLogSumNegligible skip exp and log.
 SNP_AVX2 inline __m256d logsum4(__m256d a, __m256d b) {
     const __m256d a_larger = _mm256_cmp_pd(a, b, _CMP_GT_OQ);
     const __m256d big = _mm256_blendv_pd(b, a, a_larger);
     const __m256d small = _mm256_blendv_pd(a, b, a_larger);
     const __m256d d = _mm256_sub_pd(small, big);
     const __m256d negligible = _mm256_cmp_pd(d, set(kLogSumNegligible), _CMP_LT_OQ);
+    if (_mm256_movemask_pd(negligible) == 0xf) return _mm256_add_pd(big, _mm256_setzero_pd());
     // negligible lanes: any value of the fast exp path, result discarded
     const __m256d dd = _mm256_blendv_pd(d, set(-1.0), negligible);
     const __m256d l = _mm256_andnot_pd(negligible, log_exp_plus_one4(dd));

@@ -1,5 +1,7 @@
 #include "hmm/step_scores.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace snp {
@@ -10,12 +12,28 @@ heap_array<double> doubles(int32_t count) {
     return heap_array<double>(static_cast<double*>(heap_alloc(count, sizeof(double))));
 }
 
+// One entry as fill_step_scores forms it, from the K event logs.
+inline double step_score(const hmm_args& h, const double* event_logs, int32_t a, int32_t b) {
+    const ptrdiff_t n = h.n, nn = n * n;
+    const double* w = h.structure + a + b * n;
+    double s = 0.0;
+    for (int32_t k = 0; k < h.K; ++k) {
+        const double wk = w[k * nn];
+        const double with = wk * event_logs[k] + s;
+        s = wk > 0 ? with : s;
+    }
+    return s;
+}
+
 }  // namespace
 
-hmm_workspace make_workspace(int32_t n, int32_t K) {
+hmm_workspace make_workspace(int32_t n, int32_t K) { return make_workspace(n, K, n); }
+
+hmm_workspace make_workspace(int32_t n, int32_t K, int32_t T) {
     hmm_workspace ws;
     ws.event_logs = doubles(K);
-    ws.scores = doubles(checked_count(int64_t{n} * n));
+    ws.has_table = n <= T;
+    ws.scores = doubles(checked_count(int64_t{n} * (ws.has_table ? n : std::min(n, kScoreBlock))));
     ws.column = doubles(n);
     ws.next_column = doubles(n);
     ws.table_events.reset(static_cast<uint64_t*>(heap_alloc(K, sizeof(uint64_t))));
@@ -24,6 +42,11 @@ hmm_workspace make_workspace(int32_t n, int32_t K) {
 }
 
 void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
+    if (!ws.has_table) {
+        for (int32_t k = 0; k < h.K; ++k)
+            ws.event_logs[k] = log_form(h, h.events[t + k * (h.T - 1)]);
+        return;
+    }
     const int32_t n = h.n, nn = n * n;
     // Same bits in, same logs and same table out.
     bool same = ws.table_valid;
@@ -53,6 +76,32 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
             scores[p] = w[p] > 0 ? with : s;
         }
     }
+}
+
+}  // namespace snp
+
+namespace snp {
+
+const double* score_columns(const hmm_args& h, hmm_workspace& ws, int32_t b0, int32_t w) {
+    const ptrdiff_t n = h.n;
+    if (ws.has_table) return ws.scores.get() + b0 * n;
+    double* block = ws.scores.get();
+    for (int32_t j = 0; j < w; ++j)
+        for (int32_t a = 0; a < h.n; ++a) block[a + j * n] = step_score(h, ws.event_logs.get(), a, b0 + j);
+    return block;
+}
+
+const double* score_rows(const hmm_args& h, hmm_workspace& ws, int32_t a0, int32_t w, int64_t* ld) {
+    if (ws.has_table) {
+        *ld = h.n;
+        return ws.scores.get() + a0;
+    }
+    double* block = ws.scores.get();
+    *ld = w;
+    for (int32_t b = 0; b < h.n; ++b)
+        for (int32_t i = 0; i < w; ++i)
+            block[i + static_cast<ptrdiff_t>(b) * w] = step_score(h, ws.event_logs.get(), a0 + i, b);
+    return block;
 }
 
 }  // namespace snp

@@ -1,5 +1,6 @@
 #include "hmm/viterbi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -52,14 +53,18 @@ void viterbi_pass(const hmm_args& h, double* delta, int32_t* psi, hmm_workspace&
     for (int32_t t = 0; t + 1 < T; ++t) {
         pacer.add(step_work(n));
         fill_step_scores(h, t, ws);
-        const double* scores = ws.scores.get();
         const double* prev = delta + t * n;
         double* next = delta + (t + 1) * n;
         int32_t* from = psi + (t + 1) * n;
         const double* em = h.emission + (t + 1) * n;
-        for_state_blocks(n, [&](auto width, int32_t b) {
-            viterbi_block<decltype(width)::value>(scores, prev, n, b, em, h, next, from);
-        });
+        for (int32_t b0 = 0; b0 < n; b0 += kScoreBlock) {
+            const int32_t w = std::min(kScoreBlock, n - b0);
+            const double* cols = score_columns(h, ws, b0, w);
+            for_state_blocks(w, [&](auto width, int32_t j) {
+                viterbi_block<decltype(width)::value>(cols, prev, n, j, em + b0, h, next + b0,
+                                                      from + b0);
+            });
+        }
     }
 }
 
@@ -88,7 +93,7 @@ void viterbi_decode(const hmm_args& h, double* path, double* score) {
     const int32_t n = h.n, T = h.T, count = n * T;
     heap_array<double> delta(malloc_double_array(count, 0.0));
     heap_array<int32_t> psi(malloc_int_array(count, 0));
-    hmm_workspace ws = make_workspace(n, h.K);
+    hmm_workspace ws = make_workspace(n, h.K, T);
 
     viterbi_pass(h, delta.get(), psi.get(), ws);
     double best = kLogSumStart;

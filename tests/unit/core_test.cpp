@@ -13,6 +13,7 @@
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
 #include "core/random_draws.h"
+#include "core/vector_math.h"
 #include "core/failure.h"
 #include "tests/unit/bit_compare.h"
 
@@ -190,6 +191,59 @@ TEST(LogDomain, ShortcutMatchesPlainFormBitForBit) {
             d = std::nextafter(d, 0.0);
         }
     }
+}
+
+// The absorb limit of the larger argument, at every binary exponent from
+// -1074 to 1023 (powers of two, whose gap toward zero is half the other
+// one, and the largest mantissas), both signs: differences one ulp at a time
+// across the limit and far beyond it, against the plain form, the scalar
+// step and the 4-lane step alike.
+TEST(LogDomain, AbsorbLimitIsExactUlpByUlp) {
+    std::vector<double> a, b;
+    auto add = [&](double big, double d) {
+        const double small = big + d;
+        a.push_back(big), b.push_back(small);
+        a.push_back(small), b.push_back(big);
+    };
+    std::mt19937_64 rng(77);
+    for (int e = -1074; e <= 1023; ++e) {
+        const double p2 = std::ldexp(1.0, e);
+        const double mantissas[] = {p2, std::nextafter(2 * p2, 0.0),
+                                    p2 * (1 + std::uniform_real_distribution<double>(0, 1)(rng))};
+        for (double m : mantissas)
+            for (double big : {m, -m}) {
+                if (!std::isfinite(big)) continue;
+                const double limit = logsum_absorb_limit(big);
+                // step on the difference itself where the sum keeps it exact
+                // enough to matter, else on the smaller argument
+                double d = limit;
+                for (int k = 0; k < 40; ++k) d = std::nextafter(d, -kInf);
+                for (int k = 0; k < 80; ++k, d = std::nextafter(d, 0.0)) add(big, d);
+                for (double f : {0.5, 0.9, 0.99, 1.01, 1.1, 2.0}) add(big, limit * f);
+                double small = big + limit;
+                for (int k = 0; k < 20; ++k) small = std::nextafter(small, -kInf);
+                for (int k = 0; k < 40; ++k, small = std::nextafter(small, kInf))
+                    a.push_back(big), b.push_back(small), a.push_back(small), b.push_back(big);
+            }
+    }
+    ASSERT_GT(a.size(), 500000u);
+    std::vector<double> lanes(a.size());
+    snp::logsum_xy_n(a.data(), b.data(), lanes.data(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double plain = logsum_xy_plain(a[i], b[i]);
+        ASSERT_EQ(bit_compare::value_bits(logsum_xy(a[i], b[i])), bit_compare::value_bits(plain))
+            << std::hexfloat << a[i] << " " << b[i];
+        ASSERT_EQ(bit_compare::value_bits(lanes[i]), bit_compare::value_bits(plain))
+            << std::hexfloat << a[i] << " " << b[i];
+    }
+    // The limit itself: -37 below exponent 3, then (e - 56) * 0.6932, and
+    // every difference absorbed from exponent 56 on.
+    EXPECT_EQ(logsum_absorb_limit(1.0), -37.0);
+    EXPECT_EQ(logsum_absorb_limit(-0.0), -37.0);
+    EXPECT_EQ(logsum_absorb_limit(1e5), (16 - 56) * 0.6932);
+    EXPECT_EQ(logsum_absorb_limit(-1e5), (16 - 56) * 0.6932);
+    EXPECT_GT(logsum_absorb_limit(std::ldexp(1.0, 57)), 0.0);
+    EXPECT_EQ(bits(logsum_xy(std::ldexp(1.0, 60), 0.0)), bits(std::ldexp(1.0, 60)));
 }
 
 TEST(LogDomain, FoldsStartAtMinusRealmax) {

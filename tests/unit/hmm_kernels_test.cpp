@@ -179,10 +179,12 @@ TEST(HmmPasses, FastPassesEqualPlainReference) {
     EXPECT_EQ(compared, 2400);
 }
 
-// The 4-lane steps (n >= 4: vectors of 4 states, 4 vectors side by side,
-// the rest folded one by one) against the plain reference and against the
-// scalar path in the same process: sizes leaving every remainder of 4 and
-// of 16, ordinary, adversarial and far-apart values.
+// The 4-lane steps (n >= 4: vectors of 4 states, up to 4 vectors side by
+// side, the rest folded one by one) against the plain reference and against
+// the scalar path in the same process: sizes leaving every remainder of 4
+// and of 16, ordinary, adversarial and far-apart values; with the step
+// table and, through the whole calls with n > T, with scores formed per
+// block of states.
 TEST(HmmPasses, VectorStepsEqualScalarSteps) {
     std::mt19937_64 rng(15);
     std::vector<int> sizes;
@@ -190,8 +192,11 @@ TEST(HmmPasses, VectorStepsEqualScalarSteps) {
     for (int n : {47, 48, 63, 64, 67}) sizes.push_back(n);
     for (int n : sizes)
         for (int kind = 0; kind < 3; ++kind) {
-            int T = 1 + int(rng() % 6), K = rng() % 2 ? 2 : 4;
+            // ordinary models long enough (T >= 2n) for the whole call to
+            // hold both passes' step tables, the others too short for one
+            int T = kind == 0 ? 2 * n + int(rng() % 3) : 1 + int(rng() % 6), K = rng() % 2 ? 2 : 4;
             Model m = kind == 1 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+            if (kind == 0 && n % 3 == 0) repeat_events(m, rng);
             if (kind == 2) {
                 std::uniform_real_distribution<double> wide(-80, 5);
                 for (double& x : m.em) x = std::exp(wide(rng));
@@ -204,12 +209,25 @@ TEST(HmmPasses, VectorStepsEqualScalarSteps) {
                     scalar_math_scope off;
                     scalar = fast_smooth(m, log_mode);
                 }
-                for (const Smoothed* r : {&got, &scalar}) {
+                // The whole call: its workspace holds no step table when n > T.
+                Smoothed whole;
+                whole.alpha.assign(size_t(n) * T, 0.0);
+                whole.beta.assign(size_t(n) * T, 0.0);
+                whole.post.assign(size_t(n) * T, 0.0);
+                hmm_args h = args_of(m, log_mode);
+                whole.logZ = forward_backward(h, whole.post.data(), whole.alpha.data(), whole.beta.data());
+                for (const Smoothed* r : {&got, &scalar, &whole}) {
                     ASSERT_TRUE(same(r->alpha, want.alpha)) << "n " << n << " kind " << kind;
                     ASSERT_TRUE(same(r->beta, want.beta)) << "n " << n << " kind " << kind;
                     ASSERT_TRUE(same(r->logZ, want.logZ)) << "n " << n;
                     ASSERT_TRUE(same(r->post, want.post)) << "n " << n;
                 }
+                ref::Decode best = ref::decode(m, log_mode);
+                std::vector<double> path(static_cast<size_t>(T));
+                double score;
+                viterbi_decode(h, path.data(), &score);
+                ASSERT_EQ(path, best.path) << "n " << n;
+                ASSERT_TRUE(same(score, best.score)) << "n " << n;
             }
         }
 }
@@ -291,6 +309,18 @@ TEST(HmmPasses, WorkspaceIsBoundedByNSquared) {
     hmm_workspace ws = make_workspace(0, 2);  // n = 0 still gives valid blocks
     EXPECT_NE(ws.scores.get(), nullptr);
     EXPECT_THROW(make_workspace(46341, 2), failure_error);
+}
+
+// A step table only where it is no larger than one n x T table: a long
+// state space over few positions keeps O(n) scratch (n = 46341 would need
+// more than 2^31 table entries).
+TEST(HmmPasses, StepTableOnlyWhereNoLargerThanAnNxTTable) {
+    EXPECT_TRUE(make_workspace(5, 2, 5).has_table);
+    EXPECT_TRUE(make_workspace(5, 2, 9).has_table);
+    EXPECT_FALSE(make_workspace(6, 2, 5).has_table);
+    hmm_workspace wide = make_workspace(46341, 4, 2);
+    EXPECT_FALSE(wide.has_table);
+    EXPECT_NE(wide.scores.get(), nullptr);
 }
 
 }  // namespace
