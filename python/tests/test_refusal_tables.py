@@ -14,6 +14,7 @@ array. Three rules differ from Octave, by design:
     outputs take nargout; "outputs" rows of the others have no counterpart.
 """
 import math
+import os
 import pathlib
 
 import numpy as np
@@ -177,9 +178,25 @@ def check(name, args, nargout, expected):
     kinds = (snp_kernels.ArgumentError.__name__, snp_kernels.FileError.__name__)
     if cls not in kinds or not (identifier or "").startswith(name + ":"):
         return f"gave {got}"
+    reason = REASONS.get((name, expected))
+    if identifier != f"{name}:{reason}":
+        return f"identifier {identifier}, the table of {name} gives {reason}"
     return "" if message.rstrip("\n") == expected else f"message {message!r}"
 
 
+def read_reasons():
+    """(module, message) -> reason, from the modules' own failure tables as
+    the build writes them out."""
+    path = os.environ.get("SNP_FAILURE_REASONS")
+    assert path and os.path.isfile(path), "SNP_FAILURE_REASONS names no file"
+    reasons = {}
+    for line in pathlib.Path(path).read_text().splitlines():
+        module, reason, message = line.split("\t")
+        reasons[(module, message)] = reason
+    return reasons
+
+
+REASONS = read_reasons()
 CASES = read_tables()
 MODULES = sorted({b.split("/")[0] for _, b, _, _, _ in CASES})
 

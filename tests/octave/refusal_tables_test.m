@@ -1,10 +1,10 @@
 ## The refusal tables of tests/refusal_tables (see README.txt there) in the
 ## real host: every row's call, with each of its values, must give what the
-## row says: a result, or the module's own error (identifier "<module>:...")
-## with the row's message. Then a sweep: every input of every base call
-## replaced in turn by values of every wrong class and shape, and every
-## input and output count tried: each call must return or raise the
-## module's own error. A crash would end this octave-cli and fail the file.
+## row says: a result, or the module's own error with the row's message and
+## the identifier "<module>:<reason>" the module's failure table gives it.
+## Then a sweep: every input of every base call replaced in turn by values
+## of every wrong class and shape, and every input and output count
+## tried: each call must return or raise the module's own error. A crash would end this octave-cli and fail the file.
 
 %!function rows = read_tables ()
 %!  ## One struct per row and base: base, target, labels, expected.
@@ -189,6 +189,9 @@
 %!      endif
 %!    elseif (! mine || isempty (strfind (err.message, expected)))
 %!      problem = sprintf ("error '%s' (%s)", err.message, err.identifier);
+%!    elseif (! strcmp (err.identifier, failure_identifier (name, expected)))
+%!      problem = sprintf ("identifier %s, the table of %s gives '%s'", err.identifier, ...
+%!                         name, failure_identifier (name, expected));
 %!    endif
 %!  end_try_catch
 %!endfunction

@@ -1,7 +1,8 @@
 // The refusal tables of tests/refusal_tables (see README.txt there) through
 // the stand-in host: every row's call, with each of its values, must give
 // what the row says, a result or the module's own error with exactly the
-// row's message; and a failed call must leave no output, and nothing
+// row's message and the identifier the module's failure table gives that
+// message; and a failed call must leave no output, and nothing
 // created, leaked or open.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/module_failures.h"
 #include "tests/unit/module_calls.h"
 #include "tests/unit/text_fixture.h"
 
@@ -224,11 +226,13 @@ std::string judge(const Outcome& o, const std::string& module, int nlhs, const s
         }
         return problem.str();
     }
-    std::string message = o.message;
-    if (!message.empty() && message.back() == '\n') message.pop_back();
-    if (!o.failed) {
+    const std::string message = module_failures::without_newline(o.message);
+    const std::string id = module_failures::identifier_of(module, expected);
+    if (id.empty()) {
+        problem << "no row of " << module << "'s failure table has the message";
+    } else if (!o.failed) {
         problem << "returned instead of an error";
-    } else if (o.identifier.rfind(module + ":", 0) != 0 || message != expected) {
+    } else if (o.identifier != id || message != expected) {
         problem << "error '" << o.message << "' (" << o.identifier << ")";
     } else if (!o.no_outputs()) {
         problem << "an output was left in its slot";
