@@ -122,21 +122,13 @@ inline std::vector<refusal> refusals() {
         return structure(1, 1, std::move(f));
     };
 
+    // The refusal tables (tests/refusal_tables/allele.table) hold each
+    // input count, every wrong class and empty at each input and Param
+    // field, and NaN, Inf, -Inf, 0.5, -1, 2^31 and 1e300 there. What is left
+    // here: the order of the checks, fields missing or unset, shapes that do
+    // not match each other, and values the tables do not name.
+
     // Input count: first, whatever the inputs are.
-    {
-        args a;
-        add("no input", std::move(a), kCount);
-    }
-    {
-        args a = ok.clone();
-        a.in.pop_back();
-        add("four inputs", std::move(a), kCount);
-    }
-    {
-        args a = ok.clone();
-        a.in.push_back(scalar(1));
-        add("six inputs", std::move(a), kCount);
-    }
     {
         args a;
         for (int t = 0; t < 4; ++t) a.in.push_back(cell(1, 1));
@@ -146,15 +138,6 @@ inline std::vector<refusal> refusals() {
     // Param: before any other input is looked at.
     for (const char* f : {"nSnp", "nDim", "nPaternal", "nMaternal", "isSame"})
         add(std::string("Param without ") + f, ok.with(4, without(f)), kMissing);
-    add("Param a double", ok.with(4, scalar(3)), kMissing);
-    add("Param a cell", ok.with(4, cell(1, 1)), kMissing);
-    add("Param a 0x0 struct", ok.with(4, structure(0, 0, {})), kMissing);
-    {
-        std::vector<std::pair<std::string, Array>> f;
-        for (const char* name : {"nSnp", "nDim", "nPaternal", "nMaternal", "isSame"})
-            f.emplace_back(name, scalar(2));
-        add("Param with fields, no element", ok.with(4, structure(1, 0, std::move(f))), kMissing);
-    }
     add("Param field unset", ok.with(4, param_with("nDim", Array())), kMissing);
     add("missing field before a bad X", ok.with(0, cell(2, 2)).with(4, without("isSame")),
         kMissing);
@@ -162,29 +145,9 @@ inline std::vector<refusal> refusals() {
         kMissing);
 
     // Param values that are not counts.
-    for (double v : {double(NAN), double(INFINITY), -double(INFINITY), 2147483648.0,
-                     -2147483649.0, 1e300})
-        add("nSnp " + std::to_string(v), ok.with(4, param_with("nSnp", scalar(v))), kFeasible);
-    add("isSame NaN", ok.with(4, param_with("isSame", scalar(NAN))), kFeasible);
-    add("nDim empty", ok.with(4, param_with("nDim", real(0, 0))), kFeasible);
-    add("nDim char", ok.with(4, param_with("nDim", text("2"))), kFeasible);
-    add("nDim cell", ok.with(4, param_with("nDim", cell(1, 1))), kFeasible);
-    add("nDim struct", ok.with(4, param_with("nDim", structure(1, 1, {}))), kFeasible);
-    add("nDim complex", ok.with(4, param_with("nDim", complex_real(1, 1, {2}))), kFeasible);
-    add("nDim sparse", ok.with(4, param_with("nDim", sparse(1, 1))), kFeasible);
+    add("nSnp -2^31-1", ok.with(4, param_with("nSnp", scalar(-2147483649.0))), kFeasible);
 
     // Classes of the data inputs.
-    for (size_t slot : {0u, 1u, 3u}) {
-        const std::string name[] = {"X", "genotype", "", "W"};
-        add(name[slot] + " int32", ok.with(slot, of_class(mxINT32_CLASS, 2, 2)), kFeasible);
-        add(name[slot] + " single", ok.with(slot, of_class(mxSINGLE_CLASS, 2, 2)), kFeasible);
-        add(name[slot] + " logical", ok.with(slot, of_class(mxLOGICAL_CLASS, 2, 2)), kFeasible);
-        add(name[slot] + " char", ok.with(slot, text("ab")), kFeasible);
-        add(name[slot] + " complex", ok.with(slot, complex_real(2, 2)), kFeasible);
-        add(name[slot] + " sparse", ok.with(slot, sparse(2, 2)), kFeasible);
-        add(name[slot] + " cell", ok.with(slot, cell(2, 2)), kFeasible);
-        add(name[slot] + " struct", ok.with(slot, structure(1, 1, {})), kFeasible);
-    }
     {
         // Right shapes, wrong classes: only the class can refuse these.
         const int32_t nCols = p.nCols();
@@ -192,9 +155,6 @@ inline std::vector<refusal> refusals() {
         add("genotype int32, right count", ok.with(1, of_class(mxINT32_CLASS, 3, 1)), kFeasible);
         add("W logical, right count", ok.with(3, of_class(mxLOGICAL_CLASS, 4, 3)), kFeasible);
     }
-    add("coef a double", ok.with(2, scalar(1)), kFeasible);
-    add("coef a cell", ok.with(2, cell(1, 2)), kFeasible);
-    add("coef a 0x0 struct", ok.with(2, structure(0, 0, {})), kFeasible);
     {
         std::vector<std::pair<std::string, Array>> f;
         f.emplace_back("B", column(p.B));
@@ -205,10 +165,6 @@ inline std::vector<refusal> refusals() {
         f.emplace_back("A", real(3, 2, p.A));
         add("coef without B", ok.with(2, structure(1, 1, std::move(f))), kFeasible);
     }
-    add("A single", ok.with(2, coef(of_class(mxSINGLE_CLASS, 3, 2), column(p.B))), kFeasible);
-    add("A complex", ok.with(2, coef(complex_real(3, 2), column(p.B))), kFeasible);
-    add("B int32", ok.with(2, coef(real(3, 2, p.A), of_class(mxINT32_CLASS, 3, 1))), kFeasible);
-    add("B sparse", ok.with(2, coef(real(3, 2, p.A), sparse(3, 1))), kFeasible);
 
     // Shapes, each condition on its own.
     add("isSame with nPaternal != nMaternal",
@@ -247,11 +203,12 @@ inline std::vector<refusal> refusals() {
     }
 
     // Negative candidate counts whose product is the number of weights,
-    // nDim 0 emptying X: refused whatever W holds.
+    // nDim 0 emptying X: refused whatever W holds (1 x -1 on 1 weight is
+    // a base call of the tables).
     {
         struct Counts {
             double nSnp, nP, nM, same, weights;
-        } counts[] = {{1, -1, -1, 0, 1}, {1, -2, -3, 0, 6}, {2, -2, -2, 1, 4}, {0, -1, -1, 0, 1}};
+        } counts[] = {{1, -2, -3, 0, 6}, {2, -2, -2, 1, 4}, {0, -1, -1, 0, 1}};
         for (const Counts& c : counts) {
             const auto snps = static_cast<mwSize>(c.nSnp);
             const auto weights = static_cast<mwSize>(c.weights);
@@ -272,7 +229,7 @@ inline std::vector<refusal> refusals() {
         kFeasible);
 
     // Genotype values.
-    for (double v : {3.0, -1.0, double(NAN), double(INFINITY), -double(INFINITY), 1e10})
+    for (double v : {3.0, 1e10})
         add("genotype " + std::to_string(v), ok.with(1, column({0, 1, v})), kGenotype);
     add("bad genotype first", ok.with(1, column({5, 1, 2})), kGenotype);
     add("bad genotype, no candidates",

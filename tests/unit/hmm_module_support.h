@@ -59,7 +59,6 @@ inline std::vector<Refusal> prologue_refusals(int max_out) {
     const std::string many = "Too many output parameters";
     const std::string mismatch = "Input parameter dimension mismatch.";
     const std::string notDouble = "Inputs 1 to 3 must be real double matrices";
-    const std::string notNumber = "Inputs 4 to 6 must be real numbers, not empty";
     const std::string range = "Inputs 4 to 6 must lie in the signed 32-bit range";
     Model good = sized(2, 3, 2);
     for (double& x : good.em) x = 0.5;
@@ -84,10 +83,13 @@ inline std::vector<Refusal> prologue_refusals(int max_out) {
         return in;
     };
 
-    for (int k = 0; k <= 4; ++k) add("inputs " + std::to_string(k), first(k), 1, few, "tooFewInputs");
+    // The refusal tables (tests/refusal_tables/hmm.table) hold each input
+    // and output count, every wrong class and empty at inputs 1 to 6, and
+    // NaN, Inf, -Inf, 0.5, -1, 2^31 and 1e300 as counts. What is left here:
+    // the order of the checks, shapes that do not match each other, counts
+    // that truncate to another count, and values the tables do not name.
     // The input count is looked at before the output count.
     add("4 inputs, too many outputs", first(4), max_out + 1, few, "tooFewInputs");
-    add("one output too many", inputs_of(good), max_out + 1, many, "tooManyOutputs");
     add("too many outputs, bad shapes", replaced(0, real(3, 3)), max_out + 1, many,
         "tooManyOutputs");
 
@@ -97,41 +99,13 @@ inline std::vector<Refusal> prologue_refusals(int max_out) {
     add("emission rows", replaced(0, real(3, 3)), 1, mismatch, "dimensionMismatch");
     add("emission columns", replaced(0, real(2, 4)), 1, mismatch, "dimensionMismatch");
     add("n = 3.9 is 3", replaced(3, scalar(3.9)), 1, mismatch, "dimensionMismatch");
-    add("n = -2", replaced(3, scalar(-2)), 1, mismatch, "dimensionMismatch");
     add("T = 0", replaced(4, scalar(0)), 1, mismatch, "dimensionMismatch");
     add("T = -0.5 is 0", replaced(4, scalar(-0.5)), 1, mismatch, "dimensionMismatch");
 
-    const mxClassID wrong[] = {mxINT32_CLASS, mxSINGLE_CLASS, mxLOGICAL_CLASS, mxCHAR_CLASS,
-                               mxUINT8_CLASS};
-    const mwSize shape[3][2] = {{2, 3}, {2, 4}, {2, 2}};
-    for (int at = 0; at < 3; ++at) {
-        for (mxClassID c : wrong)
-            add("class of input " + std::to_string(at + 1), replaced(at, of_class(c, shape[at][0], shape[at][1])),
-                1, notDouble, "notRealDouble");
-        add("complex input " + std::to_string(at + 1),
-            replaced(at, complex_real(shape[at][0], shape[at][1])), 1, notDouble, "notRealDouble");
-        add("sparse input " + std::to_string(at + 1),
-            replaced(at, sparse(shape[at][0], shape[at][1])), 1, notDouble, "notRealDouble");
-        add("cell input " + std::to_string(at + 1), replaced(at, cell(1, 1)), 1, notDouble,
-            "notRealDouble");
-    }
     for (int at = 3; at < 6; ++at) {
         auto put = [&](Array a) { return at < 5 ? replaced(at, std::move(a)) : with_extra(std::move(a)); };
-        std::string which = "input " + std::to_string(at + 1);
-        add(which + " empty", put(real(0, 0)), 1, notNumber, "notRealNumber");
-        add(which + " 1x0", put(real(1, 0)), 1, notNumber, "notRealNumber");
-        add(which + " char", put(text("2")), 1, notNumber, "notRealNumber");
-        add(which + " struct", put(structure(1, 1)), 1, notNumber, "notRealNumber");
-        add(which + " cell", put(cell(1, 1)), 1, notNumber, "notRealNumber");
-        add(which + " complex", put(complex_real(1, 1, {2})), 1, notNumber, "notRealNumber");
-        add(which + " sparse", put(sparse(1, 1)), 1, notNumber, "notRealNumber");
-        add(which + " handle", put(function_handle()), 1, notNumber, "notRealNumber");
-        add(which + " NaN", put(scalar(hmm_test::kNaN)), 1, range, "outOfRange");
-        add(which + " Inf", put(scalar(hmm_test::kInf)), 1, range, "outOfRange");
-        add(which + " -Inf", put(scalar(-hmm_test::kInf)), 1, range, "outOfRange");
-        add(which + " 2^31", put(scalar(2147483648.0)), 1, range, "outOfRange");
-        add(which + " -2^31-1", put(scalar(-2147483649.0)), 1, range, "outOfRange");
-        add(which + " 1e300", put(scalar(1e300)), 1, range, "outOfRange");
+        add("input " + std::to_string(at + 1) + " -2^31-1", put(scalar(-2147483649.0)), 1, range,
+            "outOfRange");
     }
     // A class refusal of inputs 1 to 3 comes before the scalars are read.
     {

@@ -324,9 +324,11 @@ TEST_P(RefusalTables, EveryRowInTheStandInHost) {
                 }
                 std::vector<const mxArray*> args;
                 for (const auto& a : owned) args.push_back(a.get());
+                const long before = live_arrays();
                 Outcome o = call(b.entry, nlhs, args);
                 ++calls;
                 std::string p = judge(o, b.module, nlhs, r.expected);
+                if (o.failed && live_arrays() != before) p += "; arrays left alive";
                 EXPECT_TRUE(p.empty()) << r.where << ", " << name << " " << r.target << " = " << label
                                        << ": expected '" << r.expected << "', " << p;
             }
