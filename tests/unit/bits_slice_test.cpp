@@ -139,7 +139,6 @@ TEST(BitsSlice, IndexShapesAndEmptyLists) {
 
 TEST(BitsSlice, Refusals) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
     const char* range = "Index out of range";
     const char* notDouble = "Index is not a real double array";
     const char* notUint8 = "Packed matrix is not a real uint8 array";
@@ -160,43 +159,33 @@ TEST(BitsSlice, Refusals) {
         v.push_back(std::move(c));
         cases.push_back({what, std::move(v), id, msg});
     };
+    // The refusal tables (tests/refusal_tables/bits_slice.table) hold each
+    // input count, every wrong class at each input, indices of 2^31 rows,
+    // and NaN, Inf, -Inf, 0.5, -1, 2^31 and 1e300 as indices. What is left
+    // here: the order of the checks, indices against the packed matrix's
+    // extents, and classes and values the tables do not name.
     {
-        std::vector<Array> v;
-        cases.push_back({"no input", std::move(v), "bits_slice:wrongInputCount", "only support 3 parameters"});
-        std::vector<Array> two;
-        two.push_back(packed());
-        two.push_back(scalar(1));
-        cases.push_back({"two", std::move(two), "bits_slice:wrongInputCount", "only support 3 parameters"});
+        // The count before any class.
         std::vector<Array> four;
         for (int k = 0; k < 4; ++k) four.push_back(scalar(1));
         cases.push_back({"four", std::move(four), "bits_slice:wrongInputCount", "only support 3 parameters"});
     }
-    for (double bad : {0.0, -1.0, 4.0, 0.999, 3.0000000000000004, nan, -nan, inf, -inf, 1e300,
-                       2147483648.0, 4294967297.0, -2147483649.0})
+    for (double bad : {0.0, 4.0, 0.999, 3.0000000000000004, -nan, 4294967297.0, -2147483649.0})
         add3("row value", packed(), row({1, bad, 2}), scalar(1), "bits_slice:indexOutOfRange", range);
-    for (double bad : {0.0, -1.0, 17.0, 16.5, nan, inf, -inf, 1e19, 2147483648.0})
+    for (double bad : {0.0, 17.0, 16.5, 1e19})
         add3("column value", packed(), scalar(1), column({16, bad}), "bits_slice:indexOutOfRange", range);
     // Every test runs before the result exists, an empty partner list included.
     add3("bad row, no columns", packed(), scalar(9), real(1, 0), "bits_slice:indexOutOfRange", range);
     add3("no rows, bad column", packed(), real(0, 1), scalar(0), "bits_slice:indexOutOfRange", range);
     add3("empty packed", uint8(0, 1), scalar(1), scalar(1), "bits_slice:indexOutOfRange", range);
-    for (mxClassID c : {mxDOUBLE_CLASS, mxINT8_CLASS, mxUINT16_CLASS, mxLOGICAL_CLASS, mxCHAR_CLASS})
+    for (mxClassID c : {mxINT8_CLASS, mxUINT16_CLASS})
         add3("packed class", of_class(c, 3, 2), scalar(1), scalar(1), "bits_slice:notUint8", notUint8);
-    add3("packed cell", cell(1, 1), scalar(1), scalar(1), "bits_slice:notUint8", notUint8);
-    for (mxClassID c : {mxINT32_CLASS, mxUINT8_CLASS, mxSINGLE_CLASS, mxLOGICAL_CLASS, mxCHAR_CLASS}) {
-        add3("rows class", packed(), of_class(c, 1, 2), scalar(1), "bits_slice:notRealDouble", notDouble);
-        add3("cols class", packed(), scalar(1), of_class(c, 1, 2), "bits_slice:notRealDouble", notDouble);
-    }
-    add3("rows complex", packed(), complex_real(1, 1, {1}), scalar(1), "bits_slice:notRealDouble", notDouble);
-    add3("cols sparse", packed(), scalar(1), sparse(1, 1), "bits_slice:notRealDouble", notDouble);
-    add3("cols struct", packed(), scalar(1), structure(1, 1), "bits_slice:notRealDouble", notDouble);
     // Classes are all checked before any range; the rows before the columns.
     add3("bad rows, cols class", packed(), scalar(nan), of_class(mxINT32_CLASS, 1, 1),
          "bits_slice:notRealDouble", notDouble);
     add3("packed class first", of_class(mxDOUBLE_CLASS, 1, 1), of_class(mxINT32_CLASS, 1, 1), scalar(0),
          "bits_slice:notUint8", notUint8);
     add3("2^31 packed rows", uint8(size_t{1} << 31, 0), scalar(1), scalar(1), "bits_slice:tooLarge", tooLarge);
-    add3("2^31 index rows", packed(), real(size_t{1} << 31, 0), scalar(1), "bits_slice:tooLarge", tooLarge);
     // Indices in range, but a result of 46341^2 = 2147488281 elements: refused
     // before anything is allocated.
     add3("result of 2^31 or more elements", uint8(1, 1, {1}), row(std::vector<double>(46341, 1)),

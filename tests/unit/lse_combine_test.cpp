@@ -107,11 +107,12 @@ TEST(LseCombine, RefusalsCreateNothing) {
     const char* notArray = "X is not an array\n";
     const char* notFeasible = "The inputs are not feasible\n";
     const char* notDouble = "Inputs must be real double arrays\n";
+    // The refusal tables (tests/refusal_tables/lse_combine.table) hold every
+    // wrong class and empty at each input, an N-d X, and inputs of 2^31
+    // elements. What is left here: shapes that do not match each other, and
+    // the class checked before them.
     {
         std::vector<Array> v; v.push_back(real(2, 2)); add("2x2", std::move(v), notArray);
-    }
-    {
-        std::vector<Array> v; v.push_back(real_nd({2, 1, 3})); add("2x1x3", std::move(v), notArray);
     }
     {
         std::vector<Array> v; v.push_back(real(2, 3)); v.push_back(real(3, 2));
@@ -124,23 +125,6 @@ TEST(LseCombine, RefusalsCreateNothing) {
     {
         std::vector<Array> v; v.push_back(real(1, 6)); v.push_back(real(2, 3));
         add("same count", std::move(v), notFeasible);
-    }
-    const mxClassID wrong[] = {mxINT32_CLASS, mxSINGLE_CLASS, mxLOGICAL_CLASS, mxCHAR_CLASS,
-                               mxUINT8_CLASS};
-    for (mxClassID c : wrong) {
-        std::vector<Array> one; one.push_back(of_class(c, 1, 3));
-        add("class, one input", std::move(one), notDouble);
-        std::vector<Array> two; two.push_back(real(1, 3)); two.push_back(of_class(c, 1, 1));
-        add("class, second input", std::move(two), notDouble);
-    }
-    {
-        std::vector<Array> v; v.push_back(complex_real(1, 2)); add("complex", std::move(v), notDouble);
-    }
-    {
-        std::vector<Array> v; v.push_back(sparse(1, 2)); add("sparse", std::move(v), notDouble);
-    }
-    {
-        std::vector<Array> v; v.push_back(cell(1, 2)); add("cell", std::move(v), notDouble);
     }
     {
         std::vector<Array> v; v.push_back(real(2, 2)); v.push_back(structure(1, 1));

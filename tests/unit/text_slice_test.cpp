@@ -121,7 +121,6 @@ TEST(TextSlice, Refusals) {
     std::string trailing = dir.write("trailing.txt", "1 2 \t\n\n3 4\n");
     std::string folder = dir.folder("folder");
     std::string missing = dir.missing("missing.txt");
-    const char* kInputs = "only supports two parameters\n";
     const char* kOrder = "Index is not in increasing order\n";
     const char* kRow = "row index out of range\n";
     const char* kCol = "column index out of range\n";
@@ -146,32 +145,14 @@ TEST(TextSlice, Refusals) {
         v.push_back(std::move(c));
         return v;
     };
-    {
-        std::vector<Array> v;
-        v.push_back(text(six));
-        v.push_back(row({1}));
-        add("two inputs", std::move(v), kInputs, "text_slice:wrongInputCount");
-    }
-    {
-        std::vector<Array> v = three(text(six), row({1}), row({1}));
-        v.push_back(row({1}));
-        add("four inputs", std::move(v), kInputs, "text_slice:wrongInputCount");
-    }
-    add("name is a number", three(scalar(1), row({1}), row({1})), kNotChar, "text_slice:fileNameNotChar");
+    // The refusal tables (tests/refusal_tables/text_slice.table) hold each
+    // input count, every wrong class at each input, a file that cannot be
+    // opened, and NaN, Inf, -Inf, 0.5, -1 and 2^31 as indices. What is left
+    // here: the order of the checks, names and lists the tables cannot
+    // write, indices against the file's lines, and values they do not name.
     add("name is a cell", three(cell(1, 1), real(0, 0), row({1})), kNotChar, "text_slice:fileNameNotChar");
     add("NUL in the name", three(text(six + std::string(1, '\0') + "x"), row({1}), row({1})),
         "file name contains a NUL character\n", "text_slice:fileNameNul");
-    add("rows int32", three(text(six), of_class(mxINT32_CLASS, 1, 1), row({1})), kNotDouble,
-        "text_slice:notRealDouble");
-    add("rows single", three(text(six), of_class(mxSINGLE_CLASS, 1, 1), row({1})), kNotDouble,
-        "text_slice:notRealDouble");
-    add("rows char", three(text(six), text("1"), row({1})), kNotDouble, "text_slice:notRealDouble");
-    add("cols logical", three(text(six), row({1}), of_class(mxLOGICAL_CLASS, 1, 1)), kNotDouble,
-        "text_slice:notRealDouble");
-    add("cols complex", three(text(six), row({1}), complex_real(1, 1, {1})), kNotDouble,
-        "text_slice:notRealDouble");
-    add("cols sparse", three(text(six), row({1}), sparse(1, 1)), kNotDouble,
-        "text_slice:notRealDouble");
     add("empty cell rows", three(text(missing), cell(0, 0), row({1})), kNotDouble,
         "text_slice:notRealDouble");
     add("rows decreasing", three(text(six), row({3, 1}), row({1})), kOrder, "text_slice:notIncreasing");
@@ -179,11 +160,10 @@ TEST(TextSlice, Refusals) {
     add("2.9 then 2.1", three(text(six), row({2.9, 2.1}), row({1})), kOrder, "text_slice:notIncreasing");
     add("order before opening", three(text(missing), row({2, 1}), row({1})), kOrder,
         "text_slice:notIncreasing");
-    add("missing file", three(text(missing), row({1}), row({1})), kOpen, "text_slice:cannotOpen");
     add("folder", three(text(folder), row({1}), row({1})), kOpen, "text_slice:cannotOpen");
     add("row beyond the last line", three(text(six), row({2, 7}), row({1})), kRow,
         "text_slice:rowIndexOutOfRange");
-    for (double bad : {0.0, -1.0, 0.5, kNaN, kInf, -kInf, 1e10, 4294967297.0, 2147483648.0}) {
+    for (double bad : {0.0, 1e10, 4294967297.0}) {
         add("row never matched", three(text(six), row({bad}), row({1})), kRow,
             "text_slice:rowIndexOutOfRange");
         add("column never matched", three(text(six), row({1}), row({bad})), kCol,

@@ -105,21 +105,15 @@ TEST(TextToBits, Refusals) {
     };
     const char* kEmpty = "empty row\n";
     const char* kColumns = "different number of columns\n";
-    cases.push_back({"no input", {}, 3, "only support one parameters\n", "text_to_bits:wrongInputCount"});
-    {
-        std::vector<Array> v = one(text(good));
-        v.push_back(text(good));
-        cases.push_back({"two inputs", std::move(v), 3, "only support one parameters\n",
-                         "text_to_bits:wrongInputCount"});
-    }
+    // The refusal tables (tests/refusal_tables/text_to_bits.table) hold each
+    // input and output count, every wrong class of the name, and a file
+    // that cannot be opened. What is left here: the order of the checks,
+    // names the tables cannot write, and the files' contents.
     for (int n : {0, 1, 2, 4})
         cases.push_back({"outputs not 3, before the file is touched", one(text(missing)), n,
                          "must be three output variables\n", "text_to_bits:wrongOutputCount"});
-    cases.push_back({"name is a number", one(scalar(1)), 3, "file name is not a character array\n",
-                     "text_to_bits:fileNameNotChar"});
     cases.push_back({"NUL in the name", one(text(good + std::string(1, '\0'))), 3,
                      "file name contains a NUL character\n", "text_to_bits:fileNameNul"});
-    cases.push_back({"missing file", one(text(missing)), 3, "cannot open file\n", "text_to_bits:cannotOpen"});
     cases.push_back({"folder", one(text(folder)), 3, "cannot open file\n", "text_to_bits:cannotOpen"});
     cases.push_back({"empty line among rows", file("e1.txt", "1 0\n\n0 1\n"), 3, kEmpty, "text_to_bits:emptyRow"});
     cases.push_back({"line of blanks", file("e2.txt", "1 0\n \t \n"), 3, kEmpty, "text_to_bits:emptyRow"});
