@@ -90,7 +90,7 @@ inline std::vector<double> log_chosen(int dense = 64) {
     for (int e : {-1022, -1000, -100, -30, -2, -1, 0, 1, 2, 30, 100, 1000, 1023}) {
         for (uint64_t j = 0; j < 256; ++j) {
             int64_t b = static_cast<int64_t>(0x3fe6000000000000ull + (j << 45)) +
-                        (static_cast<int64_t>(e) << 52) - (int64_t{1} << 52);
+                        static_cast<int64_t>(e) * (int64_t{1} << 52) - (int64_t{1} << 52);
             if (b <= 0 || b >= 0x7ff0000000000000ll) continue;
             around(v, from_bits(static_cast<uint64_t>(b)), 3);
         }
