@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Wall time of placing a generated study at 1, 2, 4, 8 workers with both
-# engines (octave-parallel, Dask), each checked bit for bit against its
+# engines (octave-parallel, Dask) and on 1 and 2 octave-parallel cluster
+# nodes with 1, 2, 4 local workers each, every run checked bit for bit against its
 # serial run, and the cost of one small call (1 SNP) from Python and from
 # Octave. Sizes: SNP_BENCH_IND individuals, SNP_BENCH_SNP SNPs.
 set -euo pipefail
@@ -11,6 +12,9 @@ export PYTHONPATH=build/python PYTHONDONTWRITEBYTECODE=1
 echo "== octave-parallel (pararrayfun)"
 octave-cli -q -H --no-window-system --eval \
   "n_ind = $ind; n_snp = $snp; workers = [1 2 4 8]; run('examples/place_many_octave.m')"
+echo "== octave-parallel cluster (pserver nodes on this machine, netcellfun)"
+SNP_CLUSTER_TMP=build examples/cluster_nodes.sh 2 octave-cli -q -H --no-window-system --eval \
+  "n_ind = $ind; n_snp = $snp; nodes = [1 2]; local_jobs = [1 2 4]; run('examples/place_many_cluster.m')"
 echo "== Dask LocalCluster"
 /usr/bin/python3 examples/place_many_dask.py --individuals "$ind" --snps "$snp" --workers 1 2 4 8
 echo "== one call of allele_cost with 1 SNP"

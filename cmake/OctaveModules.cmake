@@ -37,7 +37,12 @@ endforeach()
 
 # One folder for addpath: each module's help file beside its .mex, in the
 # build folder as in the install folder.
+# Contents.m lists them all for `help <folder>`.
 foreach(m ${SNP_MODULES})
   configure_file(${SNP_HELP_${m}} ${SNP_MEX_DIR}/${m}.m COPYONLY)
   install(FILES ${SNP_HELP_${m}} DESTINATION . RENAME ${m}.m)
 endforeach()
+if(EXISTS ${CMAKE_SOURCE_DIR}/matlab/Contents.m)
+  configure_file(${CMAKE_SOURCE_DIR}/matlab/Contents.m ${SNP_MEX_DIR}/Contents.m COPYONLY)
+  install(FILES ${CMAKE_SOURCE_DIR}/matlab/Contents.m DESTINATION .)
+endif()

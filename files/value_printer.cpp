@@ -33,12 +33,12 @@ struct scale_traits;
 template <>
 struct scale_traits<double> {
     static constexpr int max_pow = 22, max_digits = 15;
-    static constexpr double top = 0x1p53, ulp_factor = 0x1p-52;
+    [[maybe_unused]] static constexpr double top = 0x1p53, ulp_factor = 0x1p-52;
 };
 template <>
 struct scale_traits<long double> {
     static constexpr int max_pow = 27, max_digits = 18;
-    static constexpr long double top = 0x1p63L, ulp_factor = 0x1p-63L;
+    [[maybe_unused]] static constexpr long double top = 0x1p63L, ulp_factor = 0x1p-63L;
 };
 
 // 10^i, exact in T (i within scale_traits<T>::max_pow).

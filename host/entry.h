@@ -27,10 +27,6 @@ void run_entry(const char* module, const failure_text (&table)[N], Body&& body) 
     } catch (const failure_error& f) {
         row = find_failure(table, f.code);
         failed = true;
-    } catch (const Fault& f) {  // the older form, until every area speaks codes
-        std::snprintf(id, sizeof id, "%s:%s", module, f.reason);
-        std::snprintf(text, sizeof text, "%s", f.message);
-        failed = true;
     } catch (const std::bad_alloc&) {
         row = find_failure(table, failure::out_of_memory);
         failed = true;
@@ -53,13 +49,6 @@ void run_entry(const char* module, const failure_text (&table)[N], Body&& body) 
     } else {
         mexErrMsgIdAndTxt(id, "%s", text);
     }
-}
-
-// Transitional: modules not yet on a table.
-template <class Body>
-void run_entry(const char* module, Body&& body) {
-    static constexpr failure_text kNone[] = {{failure::out_of_memory, "outOfMemory", "Out of memory"}};
-    run_entry(module, kNone, static_cast<Body&&>(body));
 }
 
 }  // namespace snp::host

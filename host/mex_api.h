@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/fault.h"
 
 #define MEX_EXPORT __attribute__((visibility("default")))
 
@@ -41,6 +40,19 @@ inline size_t count_of(const mxArray* a) {
     return mxGetNumberOfElements(a);
 }
 
+// Measured: mxGetN, mxGetNumberOfDimensions and mxGetDimensions leak when
+// asked first; mxGetM, mxGetNumberOfElements, mxIsEmpty and the class
+// queries do not. All go through here alike.
+inline size_t ndims_of(const mxArray* a) {
+    settle(a);
+    return mxGetNumberOfDimensions(a);
+}
+
+inline const mwSize* dims_of(const mxArray* a) {
+    settle(a);
+    return mxGetDimensions(a);
+}
+
 inline bool is_empty(const mxArray* a) {
     settle(a);
     return mxIsEmpty(a);
@@ -55,26 +67,6 @@ inline bool is_real_double(const mxArray* a) {
 // Host extents are mwSize; the kernels count in signed 32-bit.
 inline bool fits_int32(mwSize v) {
     return v <= static_cast<mwSize>(std::numeric_limits<int32_t>::max());
-}
-
-// Rows and trailing-extent product as 32-bit counts, or the fault given.
-inline int32_t rows32(const mxArray* a, const char* reason, const char* message) {
-    mwSize m = rows_of(a);
-    if (!fits_int32(m)) fail(reason, message);
-    return static_cast<int32_t>(m);
-}
-
-inline int32_t cols32(const mxArray* a, const char* reason, const char* message) {
-    mwSize n = cols_of(a);
-    if (!fits_int32(n)) fail(reason, message);
-    return static_cast<int32_t>(n);
-}
-
-// The element data of a real double array, or the fault given. An empty
-// array may give a null pointer; callers never read it then.
-inline const double* real_doubles(const mxArray* a, const char* reason, const char* message) {
-    if (!is_real_double(a)) fail(reason, message);
-    return mxGetPr(a);
 }
 
 }  // namespace snp::host

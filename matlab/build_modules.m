@@ -1,5 +1,5 @@
 function build_modules (out_dir)
-  % BUILD_MODULES  Build the nine modules with the host's own MEX command.
+  % BUILD_MODULES  Build the modules with the host's own MEX command.
   %   BUILD_MODULES builds them into the folder of this file, beside the
   %   help files, so that one ADDPATH of that folder gives both.
   %   BUILD_MODULES(OUT_DIR) builds them into OUT_DIR (created if needed)
@@ -20,33 +20,24 @@ function build_modules (out_dir)
     mkdir (out_dir);
   end
 
-  % Module, then the kernel folders it is built with.
-  modules = { ...
-    'lse_combine',  {'core'}; ...
-    'allele_cost',  {'core', 'model'}; ...
-    'allele_slope', {'core', 'model'}; ...
-    'hmm_smooth',   {'core', 'hmm'}; ...
-    'hmm_decode',   {'core', 'hmm'}; ...
-    'text_slice',   {'core', 'files'}; ...
-    'text_to_bits', {'core', 'files'}; ...
-    'bits_slice',   {'core', 'files'}; ...
-    'text_dump',    {'core', 'files'}};
-
+  modules = registry (root);
   flags = '-std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden';
   is_octave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
 
-  for i = 1:size (modules, 1)
-    name = modules{i, 1};
-    main_src = fullfile (root, 'modules', [name '.cpp']);
-    if ~exist (main_src, 'file')
-      fprintf ('build_modules: %s has no source here, skipped\n', name);
-      continue;
-    end
-    sources = {main_src};
-    for f = modules{i, 2}
-      listing = dir (fullfile (root, f{1}, '*.cpp'));
+  % Octave's mex hands its options to a shell unquoted: every path given to
+  % it is relative to the project folder and free of blanks, and each module
+  % is built under a plain name there, then moved to OUT_DIR.
+  old_dir = pwd ();
+  back = onCleanup (@() cd (old_dir));
+  out_dir = canonical (out_dir);
+  cd (root);
+  for i = 1:numel (modules)
+    name = modules(i).name;
+    sources = {fullfile('modules', [name '.cpp'])};
+    for f = modules(i).areas
+      listing = dir (fullfile (f{1}, '*.cpp'));
       for k = 1:numel (listing)
-        sources{end+1} = fullfile (root, f{1}, listing(k).name);
+        sources{end+1} = [f{1} '/' listing(k).name];
       end
     end
     fprintf ('build_modules: %s\n', name);
@@ -54,15 +45,38 @@ function build_modules (out_dir)
       old = getenv ('CXXFLAGS');
       setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' ' flags ' -DSNP_HOST_OCTAVE']);
       cleanup = onCleanup (@() setenv ('CXXFLAGS', old));
-      mex (['-I' root], ['-Wl,--version-script=' fullfile(root, 'cmake', 'mex_exports.map')], ...
-           '-o', fullfile (out_dir, [name '.mex']), sources{:});
+      built = ['build_modules_' name '.mex'];
+      mex ('-I.', '-Wl,--version-script=cmake/mex_exports.map', '-o', built, sources{:});
       clear cleanup;
+      movefile (built, fullfile (out_dir, [name '.mex']), 'f');
     else
-      mex (['-I' root], ['CXXFLAGS=$CXXFLAGS ' flags], '-outdir', out_dir, ...
+      mex ('-I.', ['CXXFLAGS=$CXXFLAGS ' flags], '-lut', '-outdir', out_dir, ...
            '-output', name, sources{:});
     end
-    if ~strcmp (canonical (out_dir), canonical (here))
-      copyfile (fullfile (here, [name '.m']), out_dir);
+    if ~strcmp (out_dir, canonical (here))
+      copyfile (fullfile (root, modules(i).help), fullfile (out_dir, [name '.m']));
+    end
+  end
+  if ~strcmp (out_dir, canonical (here)) && exist (fullfile (here, 'Contents.m'), 'file')
+    copyfile (fullfile (here, 'Contents.m'), out_dir);
+  end
+end
+
+function modules = registry (root)
+  % The modules of modules/registry.txt: name, kernel areas, help file.
+  text = fileread (fullfile (root, 'modules', 'registry.txt'));
+  lines = regexp (text, '[^\n]*', 'match');
+  modules = struct ('name', {}, 'areas', {}, 'help', {});
+  for k = 1:numel (lines)
+    words = regexp (strtrim (lines{k}), '\S+', 'match');
+    if isempty (words) || words{1}(1) == '#'
+      continue;
+    end
+    modules(end+1) = struct ('name', words{1}, 'areas', {regexp(words{2}, '[^,]+', 'match')}, ...
+                             'help', words{3});
+    if ~exist (fullfile (root, 'modules', [words{1} '.cpp']), 'file')
+      error ('build_modules:noSource', 'module %s is listed in modules/registry.txt but modules/%s.cpp is missing', ...
+             words{1}, words{1});
     end
   end
 end

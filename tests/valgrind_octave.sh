@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Octave suite under valgrind's memcheck, one octave-cli per test file,
 # against the built modules: no invalid read or write, no use of an
-# uninitialised value, in the real host. (Leaks are the stand-in host's
-# business: Octave keeps memory of its own at exit.) About 50 times slower
-# than the plain run, so not part of the test command.
+# uninitialised value, in the real host; and no block lost that was
+# allocated during a module's call (a frame in Octave's call_mex: the
+# module's own, or a host call it made). Octave's own leaks elsewhere are
+# left out. About 50 times slower than the plain run, so not part of the
+# test command.
 # Usage: tests/valgrind_octave.sh [MEX_DIR]   (default build/mex)
 set -u
 cd "$(dirname "$0")/.."
@@ -14,11 +16,21 @@ jobs=${VALGRIND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 logs=$(mktemp -d)
 ls tests/octave/*_test.m | xargs -P "$jobs" -I{} sh -c '
   f={}; b=$(basename "$f" .m)
-  valgrind --tool=memcheck --error-exitcode=99 --leak-check=no \
+  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+    --show-leak-kinds=definite,indirect --errors-for-leak-kinds=none --num-callers=50 \
     octave-cli -q -H --no-window-system --eval \
     "addpath(\"$0\"); addpath(\"tests/octave\"); [n, m] = test(\"$f\"); printf(\"%d of %d passed\\n\", n, m); exit(n != m || m == 0);" \
     >"$1/$b.log" 2>&1
-  echo $? >"$1/$b.rc"' "$mex" "$logs"
+  rc=$?
+  # A lost block allocated under call_mex is a leak of the module call.
+  if ! awk "
+    /are (definitely|indirectly) lost in loss record/ { rec = \$0; inrec = 1; ours = 0; next }
+    inrec && /call_mex/ { ours = 1 }
+    inrec && /^==[0-9]+== *\$/ { if (ours) { print \"LEAK: \" rec; n++ } inrec = 0 }
+    END { exit n > 0 }" "$1/$b.log" >>"$1/$b.log.leaks"; then
+    [ "$rc" = 0 ] && rc=98
+  fi
+  echo $rc >"$1/$b.rc"' "$mex" "$logs"
 status=0
 for rc in "$logs"/*.rc; do
   b=$(basename "$rc" .rc)
@@ -27,6 +39,7 @@ for rc in "$logs"/*.rc; do
   else
     echo "NOT CLEAN: $b"
     grep -E '^==[0-9]+== (Invalid|Conditional|Use of|Syscall|Mismatched|ERROR)|passed$' "$logs/$b.log" | head -n 20
+    head -n 20 "$logs/$b.log.leaks" 2>/dev/null
     status=1
   fi
 done

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/failure.h"
+#include "python/src/interrupt.h"
 
 namespace snp::python {
 
@@ -42,6 +43,7 @@ auto run_call(const char* module, const failure_text (&table)[N], Body&& body) -
     try {
         return body();
     } catch (const failure_error& f) {
+        if (f.code == failure::interrupted) rethrow_handler_exception();
         throw_row(module, table, f.code);
     } catch (const std::bad_alloc&) {
         throw_row(module, table, failure::out_of_memory);

@@ -6,6 +6,7 @@
 #include "python/src/calls.h"
 #include "python/src/docstrings.h"
 #include "python/src/errors.h"
+#include "python/src/interrupt.h"
 
 namespace py = pybind11;
 using namespace snp::python;
@@ -22,6 +23,7 @@ const char* with_arrays(const char* text) {
 PYBIND11_MODULE(_kernels, m) {
     m.doc() = "The nine kernels of snp_kernels (see the package help).";
     register_errors(m);
+    install_interrupt_probe();
     m.def("lse_combine", &lse_combine, with_arrays(doc::lse_combine));
     m.def("allele_cost", &allele_cost, with_arrays(doc::allele_cost));
     m.def("allele_slope", &allele_slope, py::arg("nargout") = 2, with_arrays(doc::allele_slope));

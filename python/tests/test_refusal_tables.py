@@ -34,7 +34,8 @@ GROUPS = {
 CONVERTED = {"int32", "single", "logical", "uint8",
              "int32([])", "single([])", "logical([])", "uint8([])"}
 NO_COUNTERPART = {"sparse", "sparse([])", "x2"}
-NARGOUT = {"allele_slope": 2, "hmm_smooth": 4, "hmm_decode": 2}
+# The calls that take nargout (their Octave form looks at it).
+TAKES_NARGOUT = {"allele_slope", "hmm_smooth", "hmm_decode"}
 # Where the module reads a double array (and Python converts).
 DOUBLE_SLOTS = {
     "lse_combine": {"1", "2"}, "allele_cost": {"1", "2", "4", "3.A", "3.B"},
@@ -89,29 +90,51 @@ def value_of(label, folder):
     return values[label] if label in values else float(label)
 
 
-NEGATIVE = [np.zeros((0, 0)), 1.0, dict(A=np.zeros((1, 0)), B=0.0), 1.0,
-            dict(nSnp=1, nDim=0, nPaternal=-1, nMaternal=-1, isSame=0)]
+def table_lines(word):
+    """The "WORD ... | ..." lines of every table, split at the bars."""
+    lines = []
+    for path in sorted(TABLES.glob("*.table")):
+        for raw in path.read_text().splitlines():
+            if raw.startswith(word + " "):
+                lines.append([p.strip() for p in raw[len(word) + 1:].split("|")])
+    return lines
+
+
+def matrix_of(body, dtype=np.float64):
+    rows = [[float(w) for w in r.split()] for r in body.strip()[1:-1].split(";")]
+    if rows == [[]]:
+        return np.zeros((0, 0), dtype)
+    return np.array(rows, dtype)
+
+
+def field_of(text):
+    rows, x, cols = text.partition("x")
+    return np.zeros((int(rows), int(cols))) if x else float(text)
+
+
+def arg_of(text, folder):
+    """An argument of a call line (README.txt of the tables)."""
+    if text.startswith("'") and text.endswith("'") and len(text) >= 2:
+        return text[1:-1]
+    if text.startswith("file "):
+        return str(folder / text[5:].strip())
+    if text.startswith("struct "):
+        return {k: field_of(v) for k, _, v in (w.partition("=") for w in text[7:].split())}
+    if text.startswith("uint8 "):
+        return matrix_of(text[6:], np.uint8)
+    if text.startswith("["):
+        return matrix_of(text)
+    return float(text)
+
+
+CALLS = {parts[0]: parts[1:] for parts in table_lines("call")}
+FIXTURES = {parts[0]: parts[1].replace("\\n", "\n") for parts in table_lines("fixture")}
 
 
 def base_call(base, folder):
-    P = dict(nSnp=1, nDim=1, nPaternal=1, nMaternal=1, isSame=0)
-    C = dict(A=1.0, B=0.0)
-    hmm = [np.array([[0.2, 0.5], [0.8, 0.5]]),
-           np.hstack([np.eye(2), 1 - np.eye(2)]), np.array([[0.9, 0.1]]), 2.0, 2.0, 0.0]
-    return {
-        "lse_combine": [np.array([[0., 1, 2]]), np.array([[3., 4, 5]])],
-        "lse_combine/one": [np.array([[0., 1, 2]])],
-        "allele_cost": [np.array([[0., 0]]), 1.0, C, 1.0, P],
-        "allele_slope": [np.array([[0., 0]]), 1.0, C, 1.0, P],
-        # nDim 0 and two negative candidate counts whose product is the one weight.
-        "allele_cost/negative": NEGATIVE, "allele_slope/negative": NEGATIVE,
-        "hmm_smooth": hmm, "hmm_decode": hmm,
-        "bits_slice": [np.array([[13, 1], [5, 0]], np.uint8), np.array([[1., 2]]),
-                       np.array([[1., 9, 16]])],
-        "text_slice": [str(folder / "numbers.txt"), np.array([[1., 2]]), np.array([[1., 3]])],
-        "text_to_bits": [str(folder / "bits.txt")],
-        "text_dump": [np.array([[1., 2], [3, 4]]), str(folder / "out.txt"), " %d"],
-    }[base]
+    """(arguments, nargout) of the table's call line for the base."""
+    nout, *args = CALLS[base]
+    return [arg_of(a, folder) for a in args], int(nout)
 
 
 def place(args, target, value):
@@ -140,7 +163,7 @@ def check(name, args, nargout, expected):
         if got[0] != "ok":
             return f"gave {got}"
         result = got[1]
-        want = NARGOUT.get(name) and nargout
+        want = nargout if name in TAKES_NARGOUT else None
         # The HMM calls compute nothing for no output; allele_slope still
         # gives its gradient, as Octave's ans.
         if expected == "fills 0" or (want == 0 and name.startswith("hmm")) or name == "text_dump":
@@ -163,19 +186,34 @@ MODULES = sorted({b.split("/")[0] for _, b, _, _, _ in CASES})
 
 def test_tables_cover_every_module():
     assert MODULES == sorted(DOUBLE_SLOTS)
+    assert {b for _, b, _, _, _ in CASES} <= set(CALLS)
+    assert FIXTURES  # the file modules' calls read them
+
+
+@pytest.mark.parametrize("base", sorted(CALLS))
+def test_base_call(base, tmp_path):
+    """Each base call as the tables give it does what its own input count's
+    row says (a result, or the refusal the rows then vary around)."""
+    for name, content in FIXTURES.items():
+        (tmp_path / name).write_text(content)
+    args, nout = base_call(base, tmp_path)
+    name = base.split("/")[0]
+    rows = [e for _, b, t, label, e in CASES if b == base and t == "inputs" and int(label) == len(args)]
+    assert rows, f"no inputs row of {len(args)} for {base}"
+    assert check(name, args, nout if name in TAKES_NARGOUT else None, rows[0]) == ""
 
 
 @pytest.mark.parametrize("module", MODULES)
 def test_refusal_table(module, tmp_path):
-    (tmp_path / "numbers.txt").write_text("1 2 3\n4 5 6\n7 8 9\n")
-    (tmp_path / "bits.txt").write_text("1 0 1\n0 1 1\n")
+    for name, content in FIXTURES.items():
+        (tmp_path / name).write_text(content)
     problems, ran = [], 0
     for where, base, target, label, expected in CASES:
         name = base.split("/")[0]
         if name != module or label in NO_COUNTERPART:
             continue
-        args = base_call(base, tmp_path)
-        nargout = NARGOUT.get(name)
+        args, nout = base_call(base, tmp_path)
+        nargout = nout if name in TAKES_NARGOUT else None
         if target == "inputs":
             args = (args + [1.0, 1.0, 1.0])[:int(label)]
         elif target == "outputs":

@@ -194,55 +194,49 @@
 %!endfunction
 
 %!function check_module (module)
-%!  folder = tempname ();
-%!  mkdir (folder);
-%!  unwind_protect
-%!    write_fixtures (folder);
-%!    rows = read_tables ();
-%!    bases = unique ({rows.base});
-%!    bases = bases(strcmp (strtok (bases, "/"), module));
-%!    assert (! isempty (bases), ["no table for " module]);
-%!    problems = {};
-%!    for b = 1:numel (bases)
-%!      mine = rows(strcmp ({rows.base}, bases{b}));
-%!      [name, base_args, base_nout] = base_call (bases{b}, folder);
-%!      problems = [problems, coverage(bases{b}, mine, base_args, base_nout)];
-%!      for r = 1:numel (mine)
-%!        row = mine(r);
-%!        for l = 1:numel (row.labels)
-%!          args = base_args;
-%!          nout = base_nout;
-%!          label = row.labels{l};
-%!          switch (row.target)
-%!            case "inputs"
-%!              n = str2double (label);
-%!              args = [base_args, {1, 1, 1}](1:n);
-%!            case "outputs"
-%!              nout = str2double (label);
-%!            otherwise
-%!              [pos, field] = strtok (row.target, ".");
-%!              pos = str2double (pos);
-%!              if (isempty (field))
-%!                args{pos} = value_of (label, base_args{pos}, folder);
-%!              else
-%!                args{pos}.(field(2:end)) = value_of (label, [], folder);
-%!              endif
-%!          endswitch
-%!          p = run_call (name, args, nout, row.expected);
-%!          if (! isempty (p))
-%!            problems{end+1} = sprintf ("%s, %s %s = %s: expected '%s', %s", row.where, ...
-%!                                       bases{b}, row.target, label, row.expected, p);
-%!          endif
-%!        endfor
+%!  [folder, cleanup] = scratch_folder ();
+%!  write_fixtures (folder);
+%!  rows = read_tables ();
+%!  bases = unique ({rows.base});
+%!  bases = bases(strcmp (strtok (bases, "/"), module));
+%!  assert (! isempty (bases), ["no table for " module]);
+%!  problems = {};
+%!  for b = 1:numel (bases)
+%!    mine = rows(strcmp ({rows.base}, bases{b}));
+%!    [name, base_args, base_nout] = base_call (bases{b}, folder);
+%!    problems = [problems, coverage(bases{b}, mine, base_args, base_nout)];
+%!    for r = 1:numel (mine)
+%!      row = mine(r);
+%!      for l = 1:numel (row.labels)
+%!        args = base_args;
+%!        nout = base_nout;
+%!        label = row.labels{l};
+%!        switch (row.target)
+%!          case "inputs"
+%!            n = str2double (label);
+%!            args = [base_args, {1, 1, 1}](1:n);
+%!          case "outputs"
+%!            nout = str2double (label);
+%!          otherwise
+%!            [pos, field] = strtok (row.target, ".");
+%!            pos = str2double (pos);
+%!            if (isempty (field))
+%!              args{pos} = value_of (label, base_args{pos}, folder);
+%!            else
+%!              args{pos}.(field(2:end)) = value_of (label, [], folder);
+%!            endif
+%!        endswitch
+%!        p = run_call (name, args, nout, row.expected);
+%!        if (! isempty (p))
+%!          problems{end+1} = sprintf ("%s, %s %s = %s: expected '%s', %s", row.where, ...
+%!                                     bases{b}, row.target, label, row.expected, p);
+%!        endif
 %!      endfor
 %!    endfor
-%!    if (! isempty (problems))
-%!      error ("%d rows failed:\n%s", numel (problems), strjoin (problems, "\n"));
-%!    endif
-%!  unwind_protect_cleanup
-%!    confirm_recursive_rmdir (false, "local");
-%!    rmdir (folder, "s");
-%!  end_unwind_protect
+%!  endfor
+%!  if (! isempty (problems))
+%!    error ("%d rows failed:\n%s", numel (problems), strjoin (problems, "\n"));
+%!  endif
 %!endfunction
 
 %!function problems = coverage (base, rows, base_args, base_nout)
@@ -302,8 +296,7 @@
 %!endfunction
 
 %!function sweep_module (name)
-%!  folder = tempname ();
-%!  mkdir (folder);
+%!  [folder, cleanup] = scratch_folder ();
 %!  old = cd (folder);   # a file name given as a value lands here
 %!  unwind_protect
 %!    write_fixtures (folder);
@@ -327,8 +320,6 @@
 %!    endfor
 %!  unwind_protect_cleanup
 %!    cd (old);
-%!    confirm_recursive_rmdir (false, "local");
-%!    rmdir (folder, "s");
 %!  end_unwind_protect
 %!endfunction
 

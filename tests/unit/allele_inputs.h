@@ -11,6 +11,7 @@
 
 #include "tests/unit/allele_reference.h"
 #include "tests/unit/module_entries.h"
+#include "tests/unit/refusal_check.h"
 
 namespace allele_inputs {
 
@@ -287,14 +288,7 @@ inline void expect_refusals(stand_in::Entry entry, const std::string& module, in
     for (auto& c : refusals()) {
         args a;
         a.in = std::move(c.in);
-        const long before = stand_in::live_arrays();
-        stand_in::Outcome o = stand_in::call(entry, nlhs, a.list());
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_EQ(o.identifier.rfind(module + ":", 0), 0u) << c.what << " " << o.identifier;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what;
-        EXPECT_EQ(stand_in::live_arrays(), before) << c.what;
+        refusal_check::expect_refusal(entry, nlhs, a.list(), module + ":", c.message, c.what);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "files/packed_slice.h"
 #include "tests/unit/module_entries.h"
+#include "tests/unit/refusal_check.h"
 
 namespace {
 
@@ -201,18 +202,8 @@ TEST(BitsSlice, Refusals) {
     add3("result of 2^31 or more elements", uint8(1, 1, {1}), row(std::vector<double>(46341, 1)),
          row(std::vector<double>(46341, 1)), "bits_slice:tooLarge", "Result has 2^31 or more elements");
 
-    for (auto& c : cases) {
-        std::vector<const mxArray*> in;
-        for (auto& a : c.in) in.push_back(a.get());
-        long before = live_arrays();
-        Outcome o = call(mex_bits_slice, 1, in);
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.identifier, c.id) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what;
-        EXPECT_EQ(live_arrays(), before) << c.what;
-    }
+    for (auto& c : cases)
+        refusal_check::expect_refusal(mex_bits_slice, 1, refusal_check::list_of(c.in), c.id, c.message, c.what);
 }
 
 // The bounds themselves: row P and column 8Q.

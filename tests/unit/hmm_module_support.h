@@ -9,6 +9,7 @@
 
 #include "tests/unit/hmm_test_support.h"
 #include "tests/unit/module_entries.h"
+#include "tests/unit/refusal_check.h"
 
 namespace hmm_test {
 
@@ -145,14 +146,7 @@ inline std::vector<Refusal> prologue_refusals(int max_out) {
 // each refusal nothing created, nothing leaked.
 inline void expect_refusals(stand_in::Entry entry, const std::string& module, int max_out) {
     for (auto& c : prologue_refusals(max_out)) {
-        long before = stand_in::live_arrays();
-        Outcome o = stand_in::call(entry, c.nlhs, c.in.list());
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_EQ(o.identifier, module + ":" + c.reason) << c.what;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what;
-        EXPECT_EQ(stand_in::live_arrays(), before) << c.what;
+        refusal_check::expect_refusal(entry, c.nlhs, c.in.list(), module + ":" + c.reason, c.message, c.what);
     }
 }
 

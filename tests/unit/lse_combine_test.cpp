@@ -7,6 +7,7 @@
 
 #include "core/log_domain.h"
 #include "tests/unit/module_entries.h"
+#include "tests/unit/refusal_check.h"
 
 namespace {
 
@@ -145,18 +146,9 @@ TEST(LseCombine, RefusalsCreateNothing) {
         std::vector<Array> v; v.push_back(real(2, 2)); v.push_back(structure(1, 1));
         add("struct second", std::move(v), notDouble);
     }
-    for (auto& c : cases) {
-        std::vector<const mxArray*> in;
-        for (auto& a : c.in) in.push_back(a.get());
-        long before = live_arrays();
-        Outcome o = lse(in);
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_EQ(o.identifier.rfind("lse_combine:", 0), 0u) << o.identifier;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what;
-        EXPECT_EQ(live_arrays(), before) << c.what;
-    }
+    for (auto& c : cases)
+        refusal_check::expect_refusal(mex_lse_combine, 1, refusal_check::list_of(c.in), "lse_combine:",
+                                      c.message, c.what);
 }
 
 TEST(LseCombine, HostAllocationFailureLeavesNothing) {

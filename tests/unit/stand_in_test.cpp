@@ -35,12 +35,15 @@ void leaves_file_open_then_fails(int, mxArray*[], int, const mxArray*[]) {
     g_open_file = std::fopen("/dev/null", "r");
     mexErrMsgTxt("open");
 }
+constexpr snp::failure_text kFakeFailures[] = {
+    {snp::failure::index_out_of_bound, "late", "late failure\n"},
+};
 void fails_after_creating(int, mxArray* plhs[], int, const mxArray*[]) {
     plhs[0] = mxCreateDoubleMatrix(3, 3, mxREAL);
-    host::run_entry("fake", [] { fail("late", "late failure\n"); });
+    host::run_entry("fake", kFakeFailures, [] { snp::raise(snp::failure::index_out_of_bound); });
 }
 void well_behaved(int, mxArray* plhs[], int, const mxArray* prhs[]) {
-    host::run_entry("fake", [&] {
+    host::run_entry("fake", kFakeFailures, [&] {
         char* s = mxArrayToString(prhs[0]);
         plhs[0] = mxCreateDoubleScalar(static_cast<double>(std::strlen(s)));
         mxFree(s);

@@ -13,6 +13,7 @@
 
 #include "tests/unit/test_files.h"
 #include "tests/unit/module_entries.h"
+#include "tests/unit/refusal_check.h"
 
 namespace {
 
@@ -232,16 +233,7 @@ TEST(TextDump, RefusalsTouchNoFile) {
 
     for (auto& c : cases) {
         write_all(target, "keep\n");
-        std::vector<const mxArray*> in;
-        for (auto& a : c.in) in.push_back(a.get());
-        long before = live_arrays();
-        Outcome o = call(mex_text_dump, 1, in);
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.identifier, c.id) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what;
-        EXPECT_EQ(live_arrays(), before) << c.what;
+        refusal_check::expect_refusal(mex_text_dump, 1, refusal_check::list_of(c.in), c.id, c.message, c.what);
         EXPECT_EQ(read_all(target), "keep\n") << c.what;
     }
     std::remove(target.c_str());

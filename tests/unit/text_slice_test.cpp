@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/unit/module_entries.h"
+#include "tests/unit/refusal_check.h"
 #include "tests/unit/text_fixture.h"
 
 namespace {
@@ -199,17 +200,8 @@ TEST(TextSlice, Refusals) {
     add("short row after good ones", three(text(trailing), row({1, 3}), row({2, 3})), kCol,
         "text_slice:columnIndexOutOfRange");
 
-    for (const Case& c : cases) {
-        std::vector<const mxArray*> in;
-        for (const Array& a : c.in) in.push_back(a.get());
-        Outcome o = call(mex_text_slice, 1, in);
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_EQ(o.identifier, c.id) << c.what;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what << ": files " << o.files_leaked << " heap "
-                               << o.heap_leaked << " blocks " << o.blocks_leaked;
-    }
+    for (const Case& c : cases)
+        refusal_check::expect_refusal(mex_text_slice, 1, refusal_check::list_of(c.in), c.id, c.message, c.what);
 }
 
 TEST(TextSlice, LongLinesAndWhatIsNeverRead) {

@@ -11,8 +11,8 @@
 
 #include "files/bit_table.h"
 #include "modules/text_to_bits.h"
-#include "host/fault.h"
 #include "tests/unit/module_entries.h"
+#include "tests/unit/refusal_check.h"
 #include "tests/unit/text_fixture.h"
 
 namespace {
@@ -131,17 +131,9 @@ TEST(TextToBits, Refusals) {
                      "text_to_bits:differentColumns"});
     cases.push_back({"empty row before the ragged one", file("r3.txt", "1 0\n\n1\n"), 3, kEmpty,
                      "text_to_bits:emptyRow"});
-    for (Case& c : cases) {
-        std::vector<const mxArray*> in;
-        for (const Array& a : c.in) in.push_back(a.get());
-        Outcome o = call(mex_text_to_bits, c.nlhs, in);
-        EXPECT_TRUE(o.failed) << c.what;
-        EXPECT_EQ(o.message, c.message) << c.what;
-        EXPECT_EQ(o.identifier, c.id) << c.what;
-        EXPECT_TRUE(o.no_outputs()) << c.what;
-        EXPECT_TRUE(o.clean()) << c.what << ": files " << o.files_leaked << " heap "
-                               << o.heap_leaked << " blocks " << o.blocks_leaked;
-    }
+    for (Case& c : cases)
+        refusal_check::expect_refusal(mex_text_to_bits, c.nlhs, refusal_check::list_of(c.in), c.id, c.message,
+                                      c.what);
 }
 
 TEST(TextToBits, LineTooLong) {
