@@ -10,6 +10,7 @@
 
 #include "fuzz/argument_decoder.h"
 #include "fuzz/sandbox.h"
+#include "tests/unit/module_calls.h"
 
 extern "C" void FUZZ_ENTRY(int, mxArray*[], int, const mxArray*[]);
 
@@ -29,9 +30,18 @@ fuzz::ArgumentSet decode(fuzz::ByteStream& in) {
     if (structured && module.rfind("hmm_", 0) == 0) return fuzz::decode_hmm(in);
     fuzz::ArgumentSet s = fuzz::decode_generic(in);
     // File names come from a fixed set inside a private folder: random
-    // bytes must never name a real file of this machine.
-    int name_at = module == "text_dump" ? 1
-                  : (module == "text_slice" || module == "text_to_bits") ? 0 : -1;
+    // bytes must never name a real file of this machine. Where a module
+    // takes a file name, its refusal table's base call says.
+    int name_at = -1;
+    const module_calls::TableCall* base = module_calls::table_call(module);
+    if (!base) {
+        // Without the tables a file name could reach the real file system.
+        std::fprintf(stderr, "no base call of %s in tests/refusal_tables\n", module.c_str());
+        std::abort();
+    }
+    if (base)
+        for (size_t k = 0; k < base->args.size(); ++k)
+            if (base->args[k].kind == module_calls::Arg::file_name) name_at = static_cast<int>(k);
     if (name_at >= 0 && static_cast<int>(s.inputs.size()) > name_at &&
         mxIsChar(s.inputs[name_at].get()))
         s.inputs[name_at] = stand_in::text(fuzz::sandbox_name(in.byte()));

@@ -31,7 +31,8 @@ octave --eval "addpath($(oq "$odd/installed")); run($(oq "$caller"))"
 echo "== matlab/build_modules.m"
 copy="$odd/projet à copier"
 mkdir -p "$copy"
-for d in matlab modules core model hmm files host cmake; do
+areas=$(awk '!/^[ \t]*(#|$)/ {gsub(",", " ", $2); print $2}' "$src/modules/registry.txt" | tr ' ' '\n' | sort -u)
+for d in matlab modules host cmake $areas; do
   [ -d "$src/$d" ] && cp -R "$src/$d" "$copy/"
 done
 rm -f "$copy"/matlab/*.mex

@@ -9,8 +9,7 @@
 %!endfunction
 
 %!function names = modules ()
-%!  names = {"allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", ...
-%!           "lse_combine", "text_slice", "text_to_bits", "bits_slice", "text_dump"};
+%!  names = module_names ();
 %!endfunction
 
 ## Lines as printed, blanks runs folded, blank lines dropped.
