@@ -12,14 +12,6 @@
 ## Debian's package has no TLS: the servers run without authentication, so
 ## they belong on a network no one else reaches (cluster_nodes.sh keeps
 ## them in a private network namespace).
-1;
-
-function bounds = chunks (n_ind, parts)
-  edges = round (linspace (0, n_ind, parts + 1));
-  bounds = [edges(1:end-1) + 1; edges(2:end)]';
-  bounds = bounds(bounds(:, 2) >= bounds(:, 1), :);
-endfunction
-
 here = fileparts (mfilename ("fullpath"));
 mex_dir = fullfile (here, "..", "build", "mex");
 addpath (mex_dir);
@@ -38,14 +30,7 @@ folder = tempname ();
 mkdir (folder);
 sockets = [];
 unwind_protect
-  rand ("seed", 42); randn ("seed", 42);
-  A = randn (n_snp, 2); B = 0.5 * randn (n_snp, 1);
-  where = 2 * rand (n_ind, 2) - 1;
-  f = 1 ./ (1 + exp (-(where * A' + B')));
-  G = (rand (size (f)) < f) + (rand (size (f)) < f);
-  text_dump (G, fullfile (folder, "genotypes.txt"), " %d");
-  text_dump (A, fullfile (folder, "coef_A.txt"), "%.17g ");
-  text_dump (B, fullfile (folder, "coef_B.txt"), "%.17g ");
+  write_study (folder, n_ind, n_snp);
 
   tic; serial = place_rows (folder, 1, n_ind, n_snp); t_serial = toc;
   printf ("%d individuals, %d SNPs; serial %.3f s\n", n_ind, n_snp, t_serial);
@@ -61,14 +46,13 @@ unwind_protect
   for n = nodes
     for j = local_jobs
       network_set (sockets, "nlocaljobs", j);
-      b = chunks (n_ind, 4 * n * j);
+      b = row_chunks (n_ind, 4 * n * j);
       tic;
       parts = netcellfun (sockets(2:n + 1), @(a, z) place_rows (folder, a, z, n_snp), ...
                           num2cell (b(:, 1)), num2cell (b(:, 2)), "UniformOutput", false);
       t = toc;
       placed = [parts{:}];
-      same = isequal (size (placed), size (serial)) ...
-             && all (typecast (placed(:), "uint64") == typecast (serial(:), "uint64"));
+      same = same_bits (placed, serial);
       all_same = all_same && same;
       printf ("%5d %6d %9.3f %9.2f  %s\n", n, j, t, t_serial / t, merge (same, "yes", "NO"));
     endfor

@@ -8,14 +8,6 @@
 ## Sizes and worker counts may be set first:
 ##   octave-cli -q -H --eval "n_ind = 2000; n_snp = 20000; workers = [1 2 4 8]; \
 ##                            run('examples/place_many_octave.m')"
-1;
-
-function bounds = chunks (n_ind, parts)
-  edges = round (linspace (0, n_ind, parts + 1));
-  bounds = [edges(1:end-1) + 1; edges(2:end)]';
-  bounds = bounds(bounds(:, 2) >= bounds(:, 1), :);
-endfunction
-
 here = fileparts (mfilename ("fullpath"));
 addpath (fullfile (here, "..", "build", "mex"));
 addpath (here);
@@ -27,29 +19,20 @@ if (! exist ("workers", "var")) workers = [1 2]; endif
 folder = tempname ();
 mkdir (folder);
 unwind_protect
-  ## The study: logistic allele frequencies over a 2-D map.
-  rand ("seed", 42); randn ("seed", 42);
-  A = randn (n_snp, 2); B = 0.5 * randn (n_snp, 1);
-  where = 2 * rand (n_ind, 2) - 1;
-  f = 1 ./ (1 + exp (-(where * A' + B')));
-  G = (rand (size (f)) < f) + (rand (size (f)) < f);
-  text_dump (G, fullfile (folder, "genotypes.txt"), " %d");
-  text_dump (A, fullfile (folder, "coef_A.txt"), "%.17g ");
-  text_dump (B, fullfile (folder, "coef_B.txt"), "%.17g ");
+  write_study (folder, n_ind, n_snp);
 
   tic; serial = place_rows (folder, 1, n_ind, n_snp); t_serial = toc;
   printf ("%d individuals, %d SNPs; serial %.3f s\n", n_ind, n_snp, t_serial);
   printf ("%7s %9s %9s  same bits as serial\n", "workers", "seconds", "speed-up");
   all_same = true;
   for w = workers
-    b = chunks (n_ind, 4 * w);
+    b = row_chunks (n_ind, 4 * w);
     tic;
     parts = pararrayfun (w, @(a, z) place_rows (folder, a, z, n_snp), b(:, 1), b(:, 2), ...
                          "UniformOutput", false, "VerboseLevel", 0);
     t = toc;
     placed = [parts{:}];
-    same = isequal (size (placed), size (serial)) ...
-           && all (typecast (placed(:), "uint64") == typecast (serial(:), "uint64"));
+    same = same_bits (placed, serial);
     all_same = all_same && same;
     printf ("%7d %9.3f %9.2f  %s\n", w, t, t_serial / t, merge (same, "yes", "NO"));
   endfor
