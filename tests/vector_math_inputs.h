@@ -1,7 +1,8 @@
 // Inputs for comparing the 4-lane exp/log with the scalar calls: chosen ones
 // (every special value, every threshold of the library's code paths with
 // values a few ulps and up to 2^18 ulps either side, the edges of the table
-// intervals) and random ones drawn over the ranges that matter.
+// intervals) and random ones drawn over the ranges that matter; and the
+// table of the three functions with their scalar references.
 #pragma once
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "core/vector_math.h"
 
 namespace vm_inputs {
 
@@ -147,5 +150,25 @@ inline double random_log_exp_plus_one_input(std::mt19937_64& g) {
         default: return (g() & 1 ? -1 : 1) * std::ldexp(1.0, -60 + static_cast<int>(g() % 66)) * (1 + u(g));
     }
 }
+
+// The scalar C-library calls each 4-lane form must equal bit for bit.
+inline double scalar_exp(double x) { return std::exp(x); }
+inline double scalar_log(double x) { return std::log(x); }
+inline double scalar_log_exp_plus_one(double x) { return std::log(std::exp(x) + 1.0); }
+
+struct function_case {
+    const char* name;
+    void (*vector_form)(const double*, double*, std::size_t);
+    double (*scalar)(double);
+    std::vector<double> (*chosen)(int);
+    double (*random)(std::mt19937_64&);
+};
+
+inline const function_case kFunctions[] = {
+    {"exp", snp::exp_n, scalar_exp, exp_chosen, random_exp_input},
+    {"log", snp::log_n, scalar_log, log_chosen, random_log_input},
+    {"log(exp(d) + 1)", snp::log_exp_plus_one_n, scalar_log_exp_plus_one, log_exp_plus_one_chosen,
+     random_log_exp_plus_one_input},
+};
 
 }  // namespace vm_inputs

@@ -19,24 +19,8 @@
 
 namespace {
 
-double scalar_exp(double x) { return std::exp(x); }
-double scalar_log(double x) { return std::log(x); }
-double scalar_log_exp_plus_one(double x) { return std::log(std::exp(x) + 1.0); }
-
-struct function_case {
-    const char* name;
-    void (*vector_form)(const double*, double*, std::size_t);
-    double (*scalar)(double);
-    std::vector<double> (*chosen)(int);
-    double (*random)(std::mt19937_64&);
-};
-
-const function_case kFunctions[] = {
-    {"exp", snp::exp_n, scalar_exp, vm_inputs::exp_chosen, vm_inputs::random_exp_input},
-    {"log", snp::log_n, scalar_log, vm_inputs::log_chosen, vm_inputs::random_log_input},
-    {"log(exp(d)+1)", snp::log_exp_plus_one_n, scalar_log_exp_plus_one,
-     vm_inputs::log_exp_plus_one_chosen, vm_inputs::random_log_exp_plus_one_input},
-};
+using vm_inputs::function_case;
+using vm_inputs::kFunctions;
 
 std::mutex print_lock;
 
@@ -86,7 +70,7 @@ int main(int argc, char** argv) {
             });
         for (auto& th : pool) th.join();
         bad += random_bad;
-        std::printf("%-14s chosen %9zu  random %12" PRIu64 "  mismatches %" PRIu64 "\n", f.name,
+        std::printf("%-15s chosen %9zu  random %12" PRIu64 "  mismatches %" PRIu64 "\n", f.name,
                     chosen.size(), batches * kBatch, bad);
         std::fflush(stdout);
         total_bad += bad;

@@ -49,24 +49,10 @@ const std::size_t kRandomPerFunction = scaled(9'000'000);
     return ::testing::AssertionSuccess();
 }
 
-double scalar_exp(double x) { return std::exp(x); }
-double scalar_log(double x) { return std::log(x); }
-double scalar_log_exp_plus_one(double x) { return std::log(std::exp(x) + 1.0); }
-
-struct function_case {
-    const char* name;
-    void (*vector_form)(const double*, double*, std::size_t);
-    double (*scalar)(double);
-    std::vector<double> (*chosen)(int);
-    double (*random)(std::mt19937_64&);
-};
-
-const function_case kFunctions[] = {
-    {"exp", snp::exp_n, scalar_exp, vm_inputs::exp_chosen, vm_inputs::random_exp_input},
-    {"log", snp::log_n, scalar_log, vm_inputs::log_chosen, vm_inputs::random_log_input},
-    {"log(exp(d) + 1)", snp::log_exp_plus_one_n, scalar_log_exp_plus_one,
-     vm_inputs::log_exp_plus_one_chosen, vm_inputs::random_log_exp_plus_one_input},
-};
+using vm_inputs::function_case;
+using vm_inputs::kFunctions;
+using vm_inputs::scalar_exp;
+using vm_inputs::scalar_log;
 
 bool forced_off_by_environment() {
     const char* v = std::getenv("SNP_SCALAR_MATH");
