@@ -11,23 +11,13 @@
 #include <vector>
 
 #include "fuzz/argument_decoder.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/sandbox.h"
 
 extern "C" void mex_text_slice(int, mxArray*[], int, const mxArray*[]);
 extern "C" void mex_text_to_bits(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
-
-void check(const char* module, const stand_in::Outcome& o) {
-    bool own_error = o.identifier.rfind(std::string(module) + ":", 0) == 0;
-    if (!o.clean() || (o.failed && (!own_error || o.message.empty())) ||
-        (o.failed && !o.no_outputs())) {
-        std::fprintf(stderr, "%s: id '%s' message '%s' stray %d blocks %d files %d heap %lld\n",
-                     module, o.identifier.c_str(), o.message.c_str(), o.stray_arrays,
-                     o.blocks_leaked, o.files_leaked, o.heap_leaked);
-        std::abort();
-    }
-}
 
 #if defined(FUZZ_TEXT_SLICE)
 // Index lists that mostly ascend from small line and value numbers, with
@@ -50,11 +40,6 @@ stand_in::Array index_list(fuzz::ByteStream& in, mwSize m, mwSize n) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::sandbox_setup();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ByteStream in(data, size);
 #if defined(FUZZ_TEXT_SLICE)
@@ -71,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     stand_in::Array name = stand_in::text(path);
 #if defined(FUZZ_TEXT_SLICE)
-    check("text_slice", stand_in::call(mex_text_slice, 1, {name.get(), rows.get(), cols.get()}));
+    fuzz::expect_own_outcome("text_slice", stand_in::call(mex_text_slice, 1, {name.get(), rows.get(), cols.get()}));
 #else
-    check("text_to_bits", stand_in::call(mex_text_to_bits, nlhs, {name.get()}));
+    fuzz::expect_own_outcome("text_to_bits", stand_in::call(mex_text_to_bits, nlhs, {name.get()}));
 #endif
     return 0;
 }

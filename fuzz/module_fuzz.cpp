@@ -9,19 +9,13 @@
 #include <string>
 
 #include "fuzz/argument_decoder.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/sandbox.h"
 #include "tests/unit/module_calls.h"
 
 extern "C" void FUZZ_ENTRY(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
-
-[[noreturn]] void broken(const char* what, const stand_in::Outcome& o) {
-    std::fprintf(stderr, "%s: %s (id '%s', message '%s', stray %d, blocks %d, files %d, heap %lld)\n",
-                 FUZZ_MODULE, what, o.identifier.c_str(), o.message.c_str(), o.stray_arrays,
-                 o.blocks_leaked, o.files_leaked, o.heap_leaked);
-    std::abort();
-}
 
 fuzz::ArgumentSet decode(fuzz::ByteStream& in) {
     const std::string module = FUZZ_MODULE;
@@ -50,21 +44,11 @@ fuzz::ArgumentSet decode(fuzz::ByteStream& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::sandbox_setup();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ByteStream in(data, size);
     fuzz::ArgumentSet args = decode(in);
     fuzz::sandbox_refresh();
     stand_in::Outcome o = stand_in::call(FUZZ_ENTRY, args.nlhs, args.pointers());
-    if (!o.clean()) broken("left something behind", o);
-    if (o.failed) {
-        std::string want = std::string(FUZZ_MODULE) + ":";
-        if (o.identifier.rfind(want, 0) != 0) broken("raised a host error of the wrong kind", o);
-        if (o.message.empty()) broken("raised an empty message", o);
-    }
+    fuzz::expect_own_outcome(FUZZ_MODULE, o);
     return 0;
 }
