@@ -1,5 +1,5 @@
 // Comparing doubles bit for bit, for results whose order of operations is
-// fixed.
+// fixed; and the special values the numeric tests feed in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace bit_compare {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kRealMax = std::numeric_limits<double>::max();
 
 inline uint64_t bits(double x) {
     uint64_t b;

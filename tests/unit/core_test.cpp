@@ -21,11 +21,7 @@ namespace {
 
 using namespace snp;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kRealMax = std::numeric_limits<double>::max();
-
-using bit_compare::bits;
+using namespace bit_compare;
 
 TEST(MatrixView, OffsetsAreColumnMajor) {
     std::vector<double> d(24);

@@ -25,13 +25,7 @@ namespace {
 
 using namespace snp;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kRealMax = std::numeric_limits<double>::max();
-
-using bit_compare::bits;
-using bit_compare::same_bits;
-using bit_compare::value_bits;
+using namespace bit_compare;
 
 TEST(ModelArgs, CountsTruncateOrAreRefused) {
     struct Case {
