@@ -99,20 +99,10 @@ TEST(AlleleCost, ShapeRules) {
 
 TEST(AlleleCost, EmptyCases) {
     // nSnp = 0.
-    args none;
-    none.in.push_back(real(2, 4));
-    none.in.push_back(real(0, 1));
-    none.in.push_back(allele_inputs::coef(real(0, 2), real(0, 1)));
-    none.in.push_back(real(4, 0));
-    none.in.push_back(param(0, 2, 2, 2, 0));
+    const args none = allele_inputs::no_snps();
     EXPECT_EQ(value(cost(none)), 0.0);
     // No candidates: 0 for any valid genotypes.
-    args empty;
-    empty.in.push_back(real(0, 0));
-    empty.in.push_back(column({0, 1, 2}));
-    empty.in.push_back(allele_inputs::coef(real(3, 2), real(3, 1)));
-    empty.in.push_back(real(0, 3));
-    empty.in.push_back(param(3, 2, 0, 0, 0));
+    const args empty = allele_inputs::no_candidates();
     const double zero = value(cost(empty));
     EXPECT_EQ(zero, 0.0);
     EXPECT_FALSE(std::signbit(zero));

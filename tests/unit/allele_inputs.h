@@ -76,6 +76,28 @@ inline args one_snp(double genotype, bool same) {
     return a;
 }
 
+// nSnp = 0, with nDim 2 and two candidates each side.
+inline args no_snps() {
+    args a;
+    a.in.push_back(stand_in::real(2, 4));
+    a.in.push_back(stand_in::real(0, 1));
+    a.in.push_back(coef(stand_in::real(0, 2), stand_in::real(0, 1)));
+    a.in.push_back(stand_in::real(4, 0));
+    a.in.push_back(param(0, 2, 2, 2, 0));
+    return a;
+}
+
+// No candidates at 3 SNPs of valid genotypes 0, 1, 2 (nDim 2).
+inline args no_candidates() {
+    args a;
+    a.in.push_back(stand_in::real(0, 0));
+    a.in.push_back(stand_in::column({0, 1, 2}));
+    a.in.push_back(coef(stand_in::real(3, 2), stand_in::real(3, 1)));
+    a.in.push_back(stand_in::real(0, 3));
+    a.in.push_back(param(3, 2, 0, 0, 0));
+    return a;
+}
+
 // Small valid problem: 3 SNPs, nDim 2, two paternal and two maternal.
 inline reference::problem base() {
     std::mt19937_64 rng(5);

@@ -99,22 +99,12 @@ TEST(AlleleSlope, TruncationAndShapes) {
 
 TEST(AlleleSlope, EmptyCases) {
     // nSnp = 0: zero results of the full size.
-    args none;
-    none.in.push_back(real(2, 4));
-    none.in.push_back(real(0, 1));
-    none.in.push_back(allele_inputs::coef(real(0, 2), real(0, 1)));
-    none.in.push_back(real(4, 0));
-    none.in.push_back(param(0, 2, 2, 2, 0));
+    const args none = allele_inputs::no_snps();
     result z = values(slope(none), 8);
     EXPECT_EQ(z.g, std::vector<double>(8, 0.0));
     EXPECT_EQ(z.h, std::vector<double>(64, 0.0));
     // No candidates, and nDim = 0: 0 x 1 and 0 x 0.
-    args empty;
-    empty.in.push_back(real(0, 0));
-    empty.in.push_back(column({0, 1, 2}));
-    empty.in.push_back(allele_inputs::coef(real(3, 2), real(3, 1)));
-    empty.in.push_back(real(0, 3));
-    empty.in.push_back(param(3, 2, 0, 0, 0));
+    const args empty = allele_inputs::no_candidates();
     values(slope(empty), 0);
     args flat = empty.with(2, allele_inputs::coef(real(3, 0), real(3, 1)))
                     .with(3, real(4, 3))
