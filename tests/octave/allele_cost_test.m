@@ -81,10 +81,7 @@
 
 ## Messages, in their order of precedence.
 %!shared X, g, coef, W, P
-%! X = zeros (2, 4); g = [0; 1; 2];
-%! coef = struct ("A", ones (3, 2), "B", zeros (3, 1));
-%! W = ones (4, 3) / 4;
-%! P = struct ("nSnp", 3, "nDim", 2, "nPaternal", 2, "nMaternal", 2, "isSame", 0);
+%! [X, g, coef, W, P] = allele_precedence_problem ();
 %!error <Wrong number of inputs, should be 5> allele_cost (X, g, coef, W)
 %!error <Wrong number of inputs, should be 5> allele_cost ()
 %!error <Wrong number of inputs, should be 5> allele_cost (X, g, coef, W, P, 1)
