@@ -2,25 +2,12 @@
 ## against Octave's own dlmread, shapes, index forms, messages and
 ## identifiers, and what is never opened or read.
 
-%!function f = write_file (bytes)
-%!  f = [tempname() ".txt"];
-%!  fid = fopen (f, "w");
-%!  fwrite (fid, bytes);
-%!  fclose (fid);
-%!endfunction
-
 %!function check_error (id, msg, varargin)
-%!  try
-%!    text_slice (varargin{:});
-%!    error ("check_error:none", "no error raised");
-%!  catch err
-%!    assert (err.identifier, id);
-%!    assert (strfind (err.message, msg) > 0);
-%!  end_try_catch
+%!  check_module_error ("text_slice", id, msg, 0, varargin{:});
 %!endfunction
 
 %!shared six, M, fm
-%! six = write_file (sprintf ("%d %d %d %d\n", (10 * (1:6)' + (1:4))'));
+%! six = temp_text_file (sprintf ("%d %d %d %d\n", (10 * (1:6)' + (1:4))'));
 %! randn ("seed", 7);
 %! M = randn (40, 25) .* 10 .^ round (8 * randn (40, 25));
 %! M(3, 4) = 0; M(5, 6) = -0; M(7, 8) = 1e-310;
@@ -58,7 +45,7 @@
 
 ## Values as strtod reads them; a token without a number is 0.
 %!test
-%! f = write_file (sprintf ("1.5 -2 +3 abc\n0x10 inf -1e400 1e-400\n# 7 8\n\n5\t \t6 \t\n7 8\r\nNaN 9"));
+%! f = temp_text_file (sprintf ("1.5 -2 +3 abc\n0x10 inf -1e400 1e-400\n# 7 8\n\n5\t \t6 \t\n7 8\r\nNaN 9"));
 %! unwind_protect
 %!   assert (text_slice (f, 1, 1:4), [1.5 -2 3 0]);
 %!   assert (text_slice (f, 2, 1:4), [16 Inf -Inf 0]);
@@ -72,7 +59,7 @@
 ## Lines after the last wanted row are never read: here they hold a line
 ## of more than 2^30 bytes (a hole in a sparse file).
 %!test
-%! f = write_file (sprintf ("1 2\n3 4\n"));
+%! f = temp_text_file (sprintf ("1 2\n3 4\n"));
 %! fid = fopen (f, "r+");
 %! fseek (fid, 0, "eof");
 %! fseek (fid, 2^30 + 10, "cof");
@@ -87,7 +74,7 @@
 ## Refusals, with the fixed text and an identifier.
 %!test
 %! d = tempname (); mkdir (d);
-%! f = write_file (sprintf ("1 2 \t\n\n3 4\n"));
+%! f = temp_text_file (sprintf ("1 2 \t\n\n3 4\n"));
 %! unwind_protect
 %!   check_error ("text_slice:wrongInputCount", "only supports two parameters", six, 1);
 %!   check_error ("text_slice:fileNameNotChar", "file name is not a character array", 1, 1, 1);
@@ -161,7 +148,7 @@
 %! endfor
 %! tokens = [fixed, printed];
 %! n = numel (tokens);
-%! f = write_file ([strjoin(tokens, " ") "\n" strjoin(tokens(end:-1:1), "\t \t") "\n"]);
+%! f = temp_text_file ([strjoin(tokens, " ") "\n" strjoin(tokens(end:-1:1), "\t \t") "\n"]);
 %! unwind_protect
 %!   want = str2double (tokens);
 %!   got = text_slice (f, [1 2], 1:n);

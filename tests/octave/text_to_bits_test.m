@@ -2,13 +2,6 @@
 ## with Octave's own functions, the file itself against dlmread, comments
 ## and line ends, messages and identifiers.
 
-%!function f = write_file (bytes)
-%!  f = [tempname() ".txt"];
-%!  fid = fopen (f, "w");
-%!  fwrite (fid, bytes);
-%!  fclose (fid);
-%!endfunction
-
 %!function P = pack_in_octave (M)
 %!  [R, C] = size (M);
 %!  B = floor ((C - 1) / 8) + 1;
@@ -20,29 +13,12 @@
 %!endfunction
 
 %!function check_error (id, msg, nout, varargin)
-%!  try
-%!    switch (nout)
-%!      case 0
-%!        text_to_bits (varargin{:});
-%!      case 1
-%!        a = text_to_bits (varargin{:});
-%!      case 2
-%!        [a, b] = text_to_bits (varargin{:});
-%!      case 3
-%!        [a, b, c] = text_to_bits (varargin{:});
-%!      case 4
-%!        [a, b, c, d] = text_to_bits (varargin{:});
-%!    endswitch
-%!    error ("check_error:none", "no error raised");
-%!  catch err
-%!    assert (err.identifier, id);
-%!    assert (strfind (err.message, msg) > 0);
-%!  end_try_catch
+%!  check_module_error ("text_to_bits", id, msg, nout, varargin{:});
 %!endfunction
 
 ## The nine values 1 0 1 1 0 0 0 0 1: bytes 13 and 1.
 %!test
-%! f = write_file (sprintf ("1 0 1 1 0 0 0 0 1\n"));
+%! f = temp_text_file (sprintf ("1 0 1 1 0 0 0 0 1\n"));
 %! [P, R, C] = text_to_bits (f);
 %! delete (f);
 %! assert (P, uint8 ([13 1]));
@@ -72,7 +48,7 @@
 ## No data rows: a 0 x 1 packed matrix, R = 0, C = 0.
 %!test
 %! for bytes = {"", sprintf("# only\n#comments\n")}
-%!   f = write_file (bytes{1});
+%!   f = temp_text_file (bytes{1});
 %!   [P, R, C] = text_to_bits (f);
 %!   delete (f);
 %!   assert (size (P), [0 1]);
@@ -83,7 +59,7 @@
 ## Comments, trailing separators, CRLF, a last line without newline, and
 ## the values that set a bit.
 %!test
-%! f = write_file (sprintf ("# a\n1 0 1 \t\n# b\n0\t1\t1\r\n1 01 +1\n1.7 2 -1\n0.9 abc 1"));
+%! f = temp_text_file (sprintf ("# a\n1 0 1 \t\n# b\n0\t1\t1\r\n1 01 +1\n1.7 2 -1\n0.9 abc 1"));
 %! [P, R, C] = text_to_bits (f);
 %! delete (f);
 %! assert (P, uint8 ([5; 6; 7; 1; 4]));
@@ -92,10 +68,10 @@
 ## Refusals, with the fixed text and an identifier.
 %!test
 %! d = tempname (); mkdir (d);
-%! good = write_file (sprintf ("1 0\n"));
-%! empty = write_file (sprintf ("1 0\n\n0 1\n"));
-%! blanks = write_file (sprintf ("1 0\n \t\n"));
-%! ragged = write_file (sprintf ("1 0 1\n# x\n1 0\n"));
+%! good = temp_text_file (sprintf ("1 0\n"));
+%! empty = temp_text_file (sprintf ("1 0\n\n0 1\n"));
+%! blanks = temp_text_file (sprintf ("1 0\n \t\n"));
+%! ragged = temp_text_file (sprintf ("1 0 1\n# x\n1 0\n"));
 %! unwind_protect
 %!   check_error ("text_to_bits:wrongInputCount", "only support one parameters", 3);
 %!   check_error ("text_to_bits:wrongInputCount", "only support one parameters", 3, good, good);
