@@ -40,8 +40,4 @@ unwind_protect_cleanup
   confirm_recursive_rmdir (false, "local");
   rmdir (folder, "s");
 end_unwind_protect
-if (all_same)
-  printf ("every location has the serial bits\n");
-else
-  error ("locations differ from the serial run");
-endif
+report_same_bits (all_same);
