@@ -6,16 +6,14 @@ addpath (fullfile (here, "..", "tests", "octave"));
 
 printf ("allele_slope (ratio = vectorised Octave time / ours)\n");
 bench_row ();
-for c = {[1e4 2 4 4], [1e5 2 16 16]}
-  s = c{1};
-  randn ("seed", 1); rand ("seed", 1);
-  [X, g, coef, W, P] = allele_problem (s(1), s(2), s(3), s(4), 0);
+for pb = allele_bench_problems ()
+  [X, g, coef, W, P] = deal (pb.X, pb.g, pb.coef, pb.W, pb.P);
   [G, H] = allele_slope (X, g, coef, W, P);
   [G2, H2] = allele_slope_vectorised (X, g, coef, W, P);
   if (max (abs (H(:) - H2(:))) > 1e-8 * max (abs (H2(:))))
     error ("allele_slope_bench: results differ");
   endif
-  name = sprintf ("nSnp %g, nDim %d, %dx%d candidates", s);
+  name = pb.label;
   t_ours = bench_time (@() bench_two_outputs (@allele_slope, X, g, coef, W, P));
   t_peer = bench_time (@() bench_two_outputs (@allele_slope_vectorised, X, g, coef, W, P));
   bench_row ([name ", G+H"], t_ours, t_peer, "allele_slope_vectorised", 1, "calls");
