@@ -145,19 +145,9 @@ TEST(BitsSlice, Refusals) {
     const char* tooLarge = "Input has 2^31 or more rows, columns or indices";
     // P = 3 rows, Q = 2 byte columns: rows 1..3, columns 1..16.
     auto packed = [] { return uint8(3, 2, {1, 2, 3, 4, 5, 6}); };
-    struct Case {
-        const char* what;
-        std::vector<Array> in;
-        const char* id;
-        const char* message;
-    };
-    std::vector<Case> cases;
+    std::vector<refusal_check::refusal_case> cases;
     auto add3 = [&](const char* what, Array a, Array b, Array c, const char* id, const char* msg) {
-        std::vector<Array> v;
-        v.push_back(std::move(a));
-        v.push_back(std::move(b));
-        v.push_back(std::move(c));
-        cases.push_back({what, std::move(v), id, msg});
+        cases.push_back({what, refusal_check::inputs(std::move(a), std::move(b), std::move(c)), id, msg});
     };
     // The refusal tables (tests/refusal_tables/bits_slice.table) hold each
     // input count, every wrong class at each input, indices of 2^31 rows,
@@ -191,8 +181,7 @@ TEST(BitsSlice, Refusals) {
     add3("result of 2^31 or more elements", uint8(1, 1, {1}), row(std::vector<double>(46341, 1)),
          row(std::vector<double>(46341, 1)), "bits_slice:tooLarge", "Result has 2^31 or more elements");
 
-    for (auto& c : cases)
-        refusal_check::expect_refusal(mex_bits_slice, 1, refusal_check::list_of(c.in), c.id, c.message, c.what);
+    refusal_check::expect_refusals(mex_bits_slice, cases);
 }
 
 // The bounds themselves: row P and column 8Q.

@@ -95,14 +95,9 @@ TEST(LseCombine, NoInputOrThreeReturnsNothing) {
 }
 
 TEST(LseCombine, RefusalsCreateNothing) {
-    struct Case {
-        const char* what;
-        std::vector<Array> in;
-        const char* message;
-    };
-    std::vector<Case> cases;
-    auto add = [&](const char* what, std::vector<Array> in, const char* msg) {
-        cases.push_back({what, std::move(in), msg});
+    std::vector<refusal_check::refusal_case> cases;
+    auto add = [&](const char* what, std::vector<Array> in, const char* msg, const char* reason) {
+        cases.push_back({what, std::move(in), std::string("lse_combine:") + reason, msg});
     };
     const char* notArray = "X is not an array\n";
     const char* notFeasible = "The inputs are not feasible\n";
@@ -112,27 +107,25 @@ TEST(LseCombine, RefusalsCreateNothing) {
     // elements. What is left here: shapes that do not match each other, and
     // the class checked before them.
     {
-        std::vector<Array> v; v.push_back(real(2, 2)); add("2x2", std::move(v), notArray);
+        std::vector<Array> v; v.push_back(real(2, 2)); add("2x2", std::move(v), notArray, "notArray");
     }
     {
         std::vector<Array> v; v.push_back(real(2, 3)); v.push_back(real(3, 2));
-        add("2x3 vs 3x2", std::move(v), notFeasible);
+        add("2x3 vs 3x2", std::move(v), notFeasible, "notFeasible");
     }
     {
         std::vector<Array> v; v.push_back(scalar(1)); v.push_back(real(2, 2));
-        add("scalar X", std::move(v), notFeasible);
+        add("scalar X", std::move(v), notFeasible, "notFeasible");
     }
     {
         std::vector<Array> v; v.push_back(real(1, 6)); v.push_back(real(2, 3));
-        add("same count", std::move(v), notFeasible);
+        add("same count", std::move(v), notFeasible, "notFeasible");
     }
     {
         std::vector<Array> v; v.push_back(real(2, 2)); v.push_back(structure(1, 1));
-        add("struct second", std::move(v), notDouble);
+        add("struct second", std::move(v), notDouble, "notRealDouble");
     }
-    for (auto& c : cases)
-        refusal_check::expect_refusal(mex_lse_combine, 1, refusal_check::list_of(c.in), "lse_combine:",
-                                      c.message, c.what);
+    refusal_check::expect_refusals(mex_lse_combine, cases);
 }
 
 TEST(LseCombine, HostAllocationFailureLeavesNothing) {

@@ -38,4 +38,25 @@ std::vector<const mxArray*> list_of(const Arrays& arrays) {
     return in;
 }
 
+// The inputs of a call, in order (the arrays are moved in).
+template <class... Arrays>
+std::vector<stand_in::Array> inputs(Arrays... arrays) {
+    std::vector<stand_in::Array> v;
+    (v.push_back(std::move(arrays)), ...);
+    return v;
+}
+
+// One refused call of a module's list: its inputs, the identifier and the
+// message it must fail with, and how many outputs it asks for.
+struct refusal_case {
+    std::string what;
+    std::vector<stand_in::Array> in;
+    std::string id, message;
+    int nlhs = 1;
+};
+
+inline void expect_refusals(stand_in::Entry entry, const std::vector<refusal_case>& cases) {
+    for (const refusal_case& c : cases) expect_refusal(entry, c.nlhs, list_of(c.in), c.id, c.message, c.what);
+}
+
 }  // namespace refusal_check

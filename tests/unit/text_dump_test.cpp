@@ -122,24 +122,12 @@ TEST(TextDump, EmptyMatrixLeavesAnEmptyFile) {
     }
 }
 
-struct Refusal {
-    std::string what;
-    std::vector<Array> in;
-    const char* id;
-    const char* message;
-};
+using refusal_check::inputs;
+using refusal_check::refusal_case;
 
-void add(std::vector<Refusal>& cases, std::string what, std::vector<Array> in, const char* id,
+void add(std::vector<refusal_case>& cases, std::string what, std::vector<Array> in, const char* id,
          const char* message) {
     cases.push_back({std::move(what), std::move(in), id, message});
-}
-
-std::vector<Array> inputs(Array a, Array b, Array c) {
-    std::vector<Array> v;
-    v.push_back(std::move(a));
-    v.push_back(std::move(b));
-    v.push_back(std::move(c));
-    return v;
 }
 
 // Every refusal, in the order the inputs are used; none of them touches the
@@ -153,7 +141,7 @@ TEST(TextDump, RefusalsTouchNoFile) {
     const char* bad = "format conversion must be %[flags][width][.precision] with f, F, e, E, g, G, a or A (whole numbers: %.0f)\n";
     const char* none = "format has no conversion: it must print the value with %f, %e, %g or %a\n";
     const char* many = "format has more than one conversion: it must print one value\n";
-    std::vector<Refusal> cases;
+    std::vector<refusal_case> cases;
     {
         std::vector<Array> v;
         add(cases, "no input", std::move(v), "text_dump:wrongInputCount", count);

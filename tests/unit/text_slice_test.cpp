@@ -128,22 +128,12 @@ TEST(TextSlice, Refusals) {
     const char* kNotDouble = "Index is not a real double array\n";
     const char* kOpen = "cannot open file\n";
     Array one = row({1});
-    struct Case {
-        const char* what;
-        std::vector<Array> in;
-        const char* message;
-        const char* id;
-    };
-    std::vector<Case> cases;
+    std::vector<refusal_check::refusal_case> cases;
     auto add = [&](const char* what, std::vector<Array> in, const char* msg, const char* id) {
-        cases.push_back({what, std::move(in), msg, id});
+        cases.push_back({what, std::move(in), id, msg});
     };
-    auto three = [&](Array a, Array b, Array c) {
-        std::vector<Array> v;
-        v.push_back(std::move(a));
-        v.push_back(std::move(b));
-        v.push_back(std::move(c));
-        return v;
+    auto three = [](Array a, Array b, Array c) {
+        return refusal_check::inputs(std::move(a), std::move(b), std::move(c));
     };
     // The refusal tables (tests/refusal_tables/text_slice.table) hold each
     // input count, every wrong class at each input, a file that cannot be
@@ -180,8 +170,7 @@ TEST(TextSlice, Refusals) {
     add("short row after good ones", three(text(trailing), row({1, 3}), row({2, 3})), kCol,
         "text_slice:columnIndexOutOfRange");
 
-    for (const Case& c : cases)
-        refusal_check::expect_refusal(mex_text_slice, 1, refusal_check::list_of(c.in), c.id, c.message, c.what);
+    refusal_check::expect_refusals(mex_text_slice, cases);
 }
 
 TEST(TextSlice, LongLinesAndWhatIsNeverRead) {

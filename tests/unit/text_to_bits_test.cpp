@@ -87,19 +87,11 @@ TEST(TextToBits, Refusals) {
     std::string good = dir.write("good.txt", "1 0\n0 1\n");
     std::string missing = dir.missing("missing.txt");
     std::string folder = dir.folder("folder");
-    struct Case {
-        const char* what;
-        std::vector<Array> in;
-        int nlhs;
-        const char* message;
-        const char* id;
+    std::vector<refusal_check::refusal_case> cases;
+    auto add = [&](const char* what, std::vector<Array> in, int nlhs, const char* msg, const char* id) {
+        cases.push_back({what, std::move(in), id, msg, nlhs});
     };
-    std::vector<Case> cases;
-    auto one = [](Array a) {
-        std::vector<Array> v;
-        v.push_back(std::move(a));
-        return v;
-    };
+    auto one = [](Array a) { return refusal_check::inputs(std::move(a)); };
     auto file = [&](const char* name, const std::string& bytes) {
         return one(text(dir.write(name, bytes)));
     };
@@ -110,24 +102,22 @@ TEST(TextToBits, Refusals) {
     // that cannot be opened. What is left here: the order of the checks,
     // names the tables cannot write, and the files' contents.
     for (int n : {0, 1, 2, 4})
-        cases.push_back({"outputs not 3, before the file is touched", one(text(missing)), n,
-                         "must be three output variables\n", "text_to_bits:wrongOutputCount"});
-    cases.push_back({"NUL in the name", one(text(good + std::string(1, '\0'))), 3,
-                     "file name contains a NUL character\n", "text_to_bits:fileNameNul"});
-    cases.push_back({"folder", one(text(folder)), 3, "cannot open file\n", "text_to_bits:cannotOpen"});
-    cases.push_back({"empty line among rows", file("e1.txt", "1 0\n\n0 1\n"), 3, kEmpty, "text_to_bits:emptyRow"});
-    cases.push_back({"line of blanks", file("e2.txt", "1 0\n \t \n"), 3, kEmpty, "text_to_bits:emptyRow"});
-    cases.push_back({"trailing empty line", file("e3.txt", "1 0\n0 1\n\n"), 3, kEmpty, "text_to_bits:emptyRow"});
-    cases.push_back({"line of only CRLF", file("e4.txt", "1 0\r\n\r\n"), 3, kColumns,
-                     "text_to_bits:differentColumns"});
-    cases.push_back({"ragged", file("r1.txt", "1 0 1\n1 0\n"), 3, kColumns, "text_to_bits:differentColumns"});
-    cases.push_back({"ragged after a comment", file("r2.txt", "# x\n1\n# y\n1 1\n"), 3, kColumns,
-                     "text_to_bits:differentColumns"});
-    cases.push_back({"empty row before the ragged one", file("r3.txt", "1 0\n\n1\n"), 3, kEmpty,
-                     "text_to_bits:emptyRow"});
-    for (Case& c : cases)
-        refusal_check::expect_refusal(mex_text_to_bits, c.nlhs, refusal_check::list_of(c.in), c.id, c.message,
-                                      c.what);
+        add("outputs not 3, before the file is touched", one(text(missing)), n,
+            "must be three output variables\n", "text_to_bits:wrongOutputCount");
+    add("NUL in the name", one(text(good + std::string(1, '\0'))), 3,
+        "file name contains a NUL character\n", "text_to_bits:fileNameNul");
+    add("folder", one(text(folder)), 3, "cannot open file\n", "text_to_bits:cannotOpen");
+    add("empty line among rows", file("e1.txt", "1 0\n\n0 1\n"), 3, kEmpty, "text_to_bits:emptyRow");
+    add("line of blanks", file("e2.txt", "1 0\n \t \n"), 3, kEmpty, "text_to_bits:emptyRow");
+    add("trailing empty line", file("e3.txt", "1 0\n0 1\n\n"), 3, kEmpty, "text_to_bits:emptyRow");
+    add("line of only CRLF", file("e4.txt", "1 0\r\n\r\n"), 3, kColumns,
+        "text_to_bits:differentColumns");
+    add("ragged", file("r1.txt", "1 0 1\n1 0\n"), 3, kColumns, "text_to_bits:differentColumns");
+    add("ragged after a comment", file("r2.txt", "# x\n1\n# y\n1 1\n"), 3, kColumns,
+        "text_to_bits:differentColumns");
+    add("empty row before the ragged one", file("r3.txt", "1 0\n\n1\n"), 3, kEmpty,
+        "text_to_bits:emptyRow");
+    refusal_check::expect_refusals(mex_text_to_bits, cases);
 }
 
 TEST(TextToBits, LineTooLong) {
