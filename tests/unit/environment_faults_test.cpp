@@ -229,6 +229,16 @@ Outcome to_bits(const std::string& path) {
     return call(mex_text_to_bits, 3, {name.get()});
 }
 
+// text_to_bits on the file at path, with change made at the call's second
+// host allocation (after the copy of the file name, before the results).
+Outcome to_bits_changed(const std::string& path, const std::function<void()>& change) {
+    Array name = text(path);
+    at_host_allocation(1, change);
+    Outcome o = call(mex_text_to_bits, 3, {name.get()});
+    at_host_allocation(-1, nullptr);
+    return o;
+}
+
 // The two readers on what is not a regular file: refused at once (a FIFO
 // would otherwise wait for a writer for ever, a device be read without
 // end or twice), and a file that opens but cannot be read.
@@ -318,10 +328,7 @@ TEST(EnvironmentFaults, TextToBitsFileChangesBetweenPasses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write_file(path, table);
-        Array name = text(path);
-        at_host_allocation(1, c.change);
-        Outcome o = call(mex_text_to_bits, 3, {name.get()});
-        at_host_allocation(-1, nullptr);
+        Outcome o = to_bits_changed(path, c.change);
         expect_outcome(o, "text_to_bits", c.reason);
         if (!o.failed) {
             EXPECT_EQ(bytes(o[0]), (std::vector<uint8_t>{5, 6}));
@@ -386,10 +393,7 @@ TEST(EnvironmentFaults, TextToBitsSameLengthRewriteBetweenPasses) {
         SCOPED_TRACE(c.what);
         write_file(path, table);
         age(path);
-        Array name = text(path);
-        at_host_allocation(1, c.change);
-        Outcome o = call(mex_text_to_bits, 3, {name.get()});
-        at_host_allocation(-1, nullptr);
+        Outcome o = to_bits_changed(path, c.change);
         expect_outcome(o, "text_to_bits", c.reason);
         if (!o.failed) {
             EXPECT_EQ(bytes(o[0]), (std::vector<uint8_t>{5, 6}));
