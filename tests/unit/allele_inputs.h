@@ -38,11 +38,7 @@ inline Array coef(Array A, Array B) {
 struct args {
     std::vector<Array> in;
 
-    std::vector<const mxArray*> list() const {
-        std::vector<const mxArray*> out;
-        for (const auto& a : in) out.push_back(a.get());
-        return out;
-    }
+    std::vector<const mxArray*> list() const { return refusal_check::list_of(in); }
     args with(size_t slot, Array a) const {
         args r = clone();
         r.in[slot] = std::move(a);

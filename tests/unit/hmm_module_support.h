@@ -18,11 +18,7 @@ using stand_in::Outcome;
 
 struct Inputs {
     std::vector<Array> owned;
-    std::vector<const mxArray*> list() const {
-        std::vector<const mxArray*> v;
-        for (const auto& a : owned) v.push_back(a.get());
-        return v;
-    }
+    std::vector<const mxArray*> list() const { return refusal_check::list_of(owned); }
 };
 
 // Inputs 1 to 5 of the model, then any extra inputs.
