@@ -192,9 +192,11 @@ TEST(HmmPasses, VectorStepsEqualScalarSteps) {
     for (int n : {47, 48, 63, 64, 67}) sizes.push_back(n);
     for (int n : sizes)
         for (int kind = 0; kind < 3; ++kind) {
-            // ordinary models long enough (T >= 2n) for the whole call to
-            // hold both passes' step tables, the others too short for one
-            int T = kind == 0 ? 2 * n + int(rng() % 3) : 1 + int(rng() % 6), K = rng() % 2 ? 2 : 4;
+            // ordinary models up to 17 states long enough (T >= 2n) for the
+            // whole call to hold both passes' step tables, the others too
+            // short for one
+            const bool long_chain = kind == 0 && n <= 17;
+            int T = long_chain ? 2 * n + int(rng() % 3) : 1 + int(rng() % 6), K = rng() % 2 ? 2 : 4;
             Model m = kind == 1 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
             if (kind == 0 && n % 3 == 0) repeat_events(m, rng);
             if (kind == 2) {

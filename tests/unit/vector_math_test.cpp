@@ -13,6 +13,13 @@
 #include <random>
 #include <vector>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define SNP_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
+#else
+#define SNP_UNDER_VALGRIND false
+#endif
+
 #include "core/log_domain.h"
 #include "core/vector_math.h"
 #include "tests/unit/bit_compare.h"
@@ -24,7 +31,10 @@ using bit_compare::bits;
 using bit_compare::value_bits;
 using snp::logsum_xy;
 
-constexpr std::size_t kRandomPerFunction = 9'000'000;
+// Under valgrind (which checks memory, not arithmetic) a 32nd of the inputs.
+std::size_t scaled(std::size_t n) { return SNP_UNDER_VALGRIND ? n / 32 : n; }
+
+const std::size_t kRandomPerFunction = scaled(9'000'000);
 
 // Exact bits, NaN payloads included: NaN lanes take the scalar call.
 ::testing::AssertionResult identical(const std::vector<double>& in, const std::vector<double>& got,
@@ -105,7 +115,7 @@ TEST(VectorMath, GuardRefusesExpOrLogFromElsewhere) {
 TEST(VectorMath, ChosenInputsGiveTheScalarBits) {
     for (const function_case& f : kFunctions) {
         SCOPED_TRACE(f.name);
-        std::vector<double> in = f.chosen(64);
+        std::vector<double> in = f.chosen(SNP_UNDER_VALGRIND ? 4 : 64);
         std::vector<double> out(in.size());
         f.vector_form(in.data(), out.data(), in.size());
         EXPECT_TRUE(identical(in, out, f.scalar));
@@ -167,7 +177,7 @@ TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
         for (double y : pool) a.push_back(x), b.push_back(y);
     std::mt19937_64 g(99);
     std::uniform_real_distribution<double> u(-60.0, 60.0);
-    for (int i = 0; i < 2'000'000; ++i) {
+    for (std::size_t i = 0; i < scaled(2'000'000); ++i) {
         double x = u(g);
         double y = (g() % 8 == 0) ? x : x + u(g) * (g() % 2 ? 1.0 : 0.01);
         a.push_back(x), b.push_back(y);
