@@ -1,6 +1,6 @@
 # Reads modules/registry.txt into SNP_MODULES and, per module,
 # SNP_AREAS_<name> and SNP_HELP_<name>. A listed module whose source or
-# help file is missing stops the configure step here.
+# help file is missing, or that is listed twice, stops the configure step.
 set(SNP_REGISTRY ${CMAKE_SOURCE_DIR}/modules/registry.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SNP_REGISTRY})
 file(STRINGS ${SNP_REGISTRY} registry_lines)
@@ -13,6 +13,9 @@ foreach(line IN LISTS registry_lines)
     message(FATAL_ERROR "modules/registry.txt: cannot read the line '${line}'")
   endif()
   set(name ${CMAKE_MATCH_1})
+  if(name IN_LIST SNP_MODULES)
+    message(FATAL_ERROR "module ${name} is listed twice in modules/registry.txt")
+  endif()
   string(REPLACE "," ";" areas ${CMAKE_MATCH_2})
   set(help ${CMAKE_MATCH_3})
   foreach(f modules/${name}.cpp modules/${name}.h ${help})

@@ -10,49 +10,49 @@ namespace {
 
 // V vectors (4V target states) folded side by side: the folds are
 // independent, so their exp/log latencies overlap.
-template <int V>
+template <std::size_t V>
 SNP_AVX2 inline void forward_states(const double* cols, const double* prev, int32_t n,
                                     const double* emission_logs, double* next) {
     __m256d acc[V];
-    for (int v = 0; v < V; ++v) acc[v] = set(kLogSumStart);
+    for (std::size_t v = 0; v < V; ++v) acc[v] = set(kLogSumStart);
     const std::size_t stride = static_cast<std::size_t>(n);
     const __m256i lane_offsets = _mm256_set_epi64x(3 * int64_t{n}, 2 * int64_t{n}, n, 0);
     for (int32_t a = 0; a < n; ++a) {
         const __m256d x = set(prev[a]);
         const double* base = cols + a;
-        for (int v = 0; v < V; ++v) {
+        for (std::size_t v = 0; v < V; ++v) {
             const __m256d s = _mm256_i64gather_pd(base + 4 * v * stride, lane_offsets, 8);
             acc[v] = logsum4(acc[v], _mm256_add_pd(s, x));
         }
     }
-    for (int v = 0; v < V; ++v)
+    for (std::size_t v = 0; v < V; ++v)
         _mm256_storeu_pd(next + 4 * v, _mm256_add_pd(acc[v], _mm256_loadu_pd(emission_logs + 4 * v)));
 }
 
-template <int V>
+template <std::size_t V>
 SNP_AVX2 inline void backward_states(const double* rows, int64_t ld, const double* emission_logs,
                                      const double* after, int32_t n, double* here) {
     __m256d acc[V];
-    for (int v = 0; v < V; ++v) acc[v] = set(kLogSumStart);
+    for (std::size_t v = 0; v < V; ++v) acc[v] = set(kLogSumStart);
     for (int32_t b = 0; b < n; ++b) {
         const __m256d e = set(emission_logs[b]), y = set(after[b]);
         const double* s = rows + b * ld;
-        for (int v = 0; v < V; ++v)
+        for (std::size_t v = 0; v < V; ++v)
             acc[v] = logsum4(acc[v], _mm256_add_pd(_mm256_add_pd(e, _mm256_loadu_pd(s + 4 * v)), y));
     }
-    for (int v = 0; v < V; ++v) _mm256_storeu_pd(here + 4 * v, acc[v]);
+    for (std::size_t v = 0; v < V; ++v) _mm256_storeu_pd(here + 4 * v, acc[v]);
 }
 
 // A forward block and a backward block of V vectors each in one loop: both
 // folds run n terms, and the two passes are independent, so twice the folds
 // overlap.
-template <int V>
+template <std::size_t V>
 SNP_AVX2 inline void both_states(const double* cols, const double* prev, const double* forward_logs,
                                  double* next, const double* rows, int64_t ld,
                                  const double* backward_logs, const double* after, int32_t n,
                                  double* here) {
     __m256d fa[V], ba[V];
-    for (int v = 0; v < V; ++v) fa[v] = ba[v] = set(kLogSumStart);
+    for (std::size_t v = 0; v < V; ++v) fa[v] = ba[v] = set(kLogSumStart);
     const std::size_t stride = static_cast<std::size_t>(n);
     const __m256i lane_offsets = _mm256_set_epi64x(3 * int64_t{n}, 2 * int64_t{n}, n, 0);
     for (int32_t k = 0; k < n; ++k) {
@@ -60,13 +60,13 @@ SNP_AVX2 inline void both_states(const double* cols, const double* prev, const d
         const __m256d e = set(backward_logs[k]), y = set(after[k]);
         const double* base = cols + k;
         const double* s = rows + k * ld;
-        for (int v = 0; v < V; ++v) {
+        for (std::size_t v = 0; v < V; ++v) {
             const __m256d sf = _mm256_i64gather_pd(base + 4 * v * stride, lane_offsets, 8);
             fa[v] = logsum4(fa[v], _mm256_add_pd(sf, x));
             ba[v] = logsum4(ba[v], _mm256_add_pd(_mm256_add_pd(e, _mm256_loadu_pd(s + 4 * v)), y));
         }
     }
-    for (int v = 0; v < V; ++v) {
+    for (std::size_t v = 0; v < V; ++v) {
         _mm256_storeu_pd(next + 4 * v, _mm256_add_pd(fa[v], _mm256_loadu_pd(forward_logs + 4 * v)));
         _mm256_storeu_pd(here + 4 * v, ba[v]);
     }

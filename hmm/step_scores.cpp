@@ -44,7 +44,7 @@ hmm_workspace make_workspace(int32_t n, int32_t K, int32_t T) {
 void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
     if (!ws.has_table) {
         for (int32_t k = 0; k < h.K; ++k)
-            ws.event_logs[k] = log_form(h, h.events[t + k * (h.T - 1)]);
+            ws.event_logs[static_cast<std::size_t>(k)] = log_form(h, h.events[t + k * (h.T - 1)]);
         return;
     }
     const int32_t n = h.n, nn = n * n;

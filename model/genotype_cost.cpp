@@ -28,30 +28,35 @@ constexpr int32_t kPairBatch = 256;
 // tails of all columns taken in one array call.
 void softplus_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, int32_t nCols,
                       column_terms& t) {
+    // Raw pointers: the columns count in the host's signed 32 bits.
     double* tail = t.tail.data();
+    double* q = t.q.data();
+    double* nq = t.nq.data();
+    double* lq = t.lq.data();
+    double* lnq = t.lnq.data();
     for (int32_t c = 0; c < nCols; ++c) {
         const q_pair v = candidate_q(in, i, c, dims);
-        t.q[c] = v.q;
-        t.nq[c] = v.nq;
+        q[c] = v.q;
+        nq[c] = v.nq;
         const double d = v.q > 0.0 ? -v.q : v.q;
         // Columns whose tail is 0 or not shared take any value of the fast path.
         tail[c] = shares_tail(v) && !(d < kLogSumNegligible) ? d : -1.0;
     }
     log_exp_plus_one_n(tail, tail, static_cast<size_t>(nCols));
     for (int32_t c = 0; c < nCols; ++c) {
-        const q_pair v{t.q[c], t.nq[c]};
+        const q_pair v{q[c], nq[c]};
         if (!shares_tail(v)) {
-            softplus_pair(v, &t.lq[c], &t.lnq[c]);
+            softplus_pair(v, &lq[c], &lnq[c]);
             continue;
         }
         const double d = v.q > 0.0 ? -v.q : v.q;
         const double tc = d < kLogSumNegligible ? 0.0 : tail[c];  // logsum_tail(d)
         if (v.q > 0.0) {
-            t.lq[c] = v.q + tc;
-            t.lnq[c] = 0.0 + tc;
+            lq[c] = v.q + tc;
+            lnq[c] = 0.0 + tc;
         } else {
-            t.lq[c] = 0.0 + tc;
-            t.lnq[c] = v.nq + tc;
+            lq[c] = 0.0 + tc;
+            lnq[c] = v.nq + tc;
         }
     }
 }

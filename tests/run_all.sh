@@ -36,14 +36,14 @@ run_tree() {  # dir, cmake options...
 # What the tree looked like before: the run must leave it so.
 tree_before=$(git status --porcelain 2>/dev/null || true)
 
-strict="-DSNP_WERROR=ON -DSNP_REQUIRE_GTEST=ON"
+strict="-DSNP_WERROR=ON -DSNP_STRICT_CONVERSIONS=ON -DSNP_REQUIRE_GTEST=ON"
 mkdir -p build build-asan
 run_tree build $strict -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_SANITIZE=OFF -DSNP_OCTAVE=ON -DSNP_TESTS=ON -DSNP_FUZZ=OFF -DSNP_BENCH=OFF
 run_tree build-asan $strict -DCMAKE_BUILD_TYPE=Debug -DSNP_SANITIZE=ON -DSNP_OCTAVE=ON -DSNP_TESTS=ON -DSNP_FUZZ=OFF -DSNP_BENCH=OFF
 # A short fuzz pass of every entry point (make fuzz runs them longer).
 if command -v clang++ >/dev/null 2>&1; then
   mkdir -p build-fuzz
-  run_tree build-fuzz -DSNP_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_FUZZ=ON \
+  run_tree build-fuzz -DSNP_WERROR=ON -DSNP_STRICT_CONVERSIONS=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_FUZZ=ON \
     -DSNP_TESTS=OFF -DSNP_OCTAVE=OFF -DSNP_BENCH=OFF -DSNP_FUZZ_SECONDS="${SNP_FUZZ_SECONDS:-8}"
 else
   echo "clang++ not found: fuzz pass skipped"
