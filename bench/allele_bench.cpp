@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace snp;
+
 struct problem {
     model_dims dims;
     std::vector<double> X, g, A, B, W;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace snp;
+
 
 // The chain of the Octave benchmarks: a random transition matrix P as one
 // event kind of probability e^-1 with weights -log P, random emissions.

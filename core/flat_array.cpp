@@ -1,7 +1,9 @@
 #include "core/flat_array.h"
 
 #include "core/heap_block.h"
-#include "host/fault.h"
+#include "core/failure.h"
+
+namespace snp {
 
 void initialize_int(int32_t* array, int32_t length, int32_t value) {
     for (int32_t i = 0; i < length; ++i) array[i] = value;
@@ -44,6 +46,8 @@ double* malloc_double_array(int32_t n, double value) {
 }
 
 double get_value(const double* data, int32_t i, int32_t j, int32_t rows, int32_t cols) {
-    if (i < 0 || j < 0 || i >= rows || j >= cols) fail("indexOutOfBound", "Index out of bound");
+    if (i < 0 || j < 0 || i >= rows || j >= cols) raise(failure::index_out_of_bound);
     return data[i + static_cast<int64_t>(j) * rows];
 }
+
+}  // namespace snp

@@ -1,11 +1,13 @@
 // C-heap blocks of the core: sized from signed 32-bit element counts,
-// never null on return (an allocation failure is a Fault).
+// never null on return (an allocation failure raises failure::out_of_memory).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+
+namespace snp {
 
 // Element count rows*cols (or a*b*c) as the core's 32-bit count; a product
 // that does not fit is refused rather than wrapped.
@@ -20,3 +22,5 @@ struct heap_release {
 };
 template <class T>
 using heap_array = std::unique_ptr<T[], heap_release>;
+
+}  // namespace snp

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace snp {
+
 // The fold's start value: minus the largest finite double, never -Inf, so
 // an all -Inf fold ends finite.
 constexpr double kLogSumStart = -1.7976931348623157e308;
@@ -34,5 +36,9 @@ inline double logsum_xy_plain(double a, double b) {
 }
 
 void logsum_constant(const double* source, int32_t length, double* destination, double c);
+// out[t] = logsum_xy(x[t], y[t]) for the count elements.
+void logsum_pairs(const double* x, const double* y, double* out, int32_t count);
 double logsum_array(const double* x, int32_t length);
 double logsum_array_weight(const double* x, int32_t length, double w);
+
+}  // namespace snp

@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "core/heap_block.h"
-#include "host/fault.h"
+#include "core/failure.h"
+
+namespace snp {
 
 namespace {
 template <class T>
 T* new_record() {
     void* p = std::malloc(sizeof(T));
-    if (!p) fail_out_of_memory();
+    if (!p) raise(failure::out_of_memory);
     return static_cast<T*>(p);
 }
 
@@ -76,3 +78,5 @@ void deep_free_matrix3(mat3d* m) {
 void initialize_matrix3(mat3d* m, double value) {
     fill(m->data, m->dim1 * m->dim2 * m->dim3, value);
 }
+
+}  // namespace snp

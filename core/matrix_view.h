@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace snp {
+
 struct mat2d {
     double* data;
     int32_t rows;
@@ -67,3 +69,5 @@ using view2d = std::unique_ptr<mat2d, view_release>;
 using view3d = std::unique_ptr<mat3d, view_release>;
 using owned2d = std::unique_ptr<mat2d, owner_release>;
 using owned3d = std::unique_ptr<mat3d, owner_release>;
+
+}  // namespace snp

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-#include "host/fault.h"
+#include "core/failure.h"
+
+namespace snp {
 
 namespace {
 double variate() { return std::rand() / 2147483647.0; }
@@ -18,14 +20,14 @@ int32_t mnrnd(const double* weights, int32_t n) {
     // variate succeeds; the largest running sum above 0 bounds what the
     // repeat can reach, so a positive one guarantees termination with
     // probability one.
-    if (n <= 0) fail("noCategory", "mnrnd needs at least one category");
+    if (n <= 0) raise(failure::no_category);
     bool reachable = false;
     double sum = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         sum += weights[i];
         if (sum > 0.0) reachable = true;
     }
-    if (!reachable) fail("noPositiveWeight", "mnrnd needs weights with a positive total");
+    if (!reachable) raise(failure::no_positive_weight);
     for (;;) {
         double r = variate();
         double running = 0.0;
@@ -35,3 +37,5 @@ int32_t mnrnd(const double* weights, int32_t n) {
         }
     }
 }
+
+}  // namespace snp

@@ -7,6 +7,8 @@
 #include "hmm/hmm_args.h"
 #include "hmm/step_scores.h"
 
+namespace snp {
+
 // alpha(i, 0) = initialScore; alpha(b, t+1) = logsum over a, in order, of
 // transitionScore(t, a, b) + alpha(a, t), plus λ(Em(b, t+1)).
 // Also leaves λ(Em(i, t)) in beta(i, t) for t >= 1, which backward_pass
@@ -22,3 +24,10 @@ void backward_pass(const hmm_args& h, double* beta, hmm_workspace& ws);
 // exponent far below the least subnormal gives +0 without the call.
 void posteriors(const double* alpha, const double* beta, int32_t count, double logZ,
                 double* out);
+
+// The whole smoothing call: posteriors into post (n x T) and logZ, the
+// log-likelihood, returned. alpha and beta go into the given n x T tables,
+// or into scratch where those are null.
+double forward_backward(const hmm_args& h, double* post, double* alpha, double* beta);
+
+}  // namespace snp

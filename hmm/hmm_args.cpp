@@ -2,6 +2,11 @@
 
 #include <limits>
 
+#include "core/failure.h"
+#include "core/truncation.h"
+
+namespace snp {
+
 bool checkDimension(const hmm_shapes& s, int32_t n, int32_t T) {
     const int64_t rows1 = s.rows[0], cols1 = s.cols[0];
     const int64_t rows2 = s.rows[1], cols2 = s.cols[1];
@@ -17,6 +22,18 @@ bool hmm_sizes_fit(int32_t n, int32_t T, int32_t K) {
     return nn * tt <= kMax && kk * nn * nn <= kMax && (tt - 1) * kk <= kMax;
 }
 
+int32_t hmm_scalar(double value) {
+    int32_t v = 0;
+    if (!truncate_int32(value, &v)) raise(failure::out_of_range);
+    return v;
+}
+
+void check_hmm_shapes(const hmm_shapes& shapes, hmm_args* h) {
+    if (!checkDimension(shapes, h->n, h->T)) raise(failure::dimension_mismatch);
+    h->K = static_cast<int32_t>(shapes.cols[2]);  // 2 or 4 by now
+    if (!hmm_sizes_fit(h->n, h->T, h->K)) raise(failure::too_large);
+}
+
 double initialScore(const hmm_args& h, int32_t i) {
     return std::log(1.0 / h.n) + log_form(h, h.emission[i]);
 }
@@ -30,3 +47,9 @@ double transitionScore(const hmm_args& h, int32_t t, int32_t a, int32_t b) {
     }
     return total;
 }
+
+void initial_column(const hmm_args& h, double* column) {
+    for (int32_t i = 0; i < h.n; ++i) column[i] = initialScore(h, i);
+}
+
+}  // namespace snp

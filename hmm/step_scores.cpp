@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace snp {
+
 namespace {
 
 heap_array<double> doubles(int32_t count) {
@@ -25,11 +27,12 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
     const int32_t n = h.n, nn = n * n;
     // Same bits in, same logs and same table out.
     bool same = ws.table_valid;
+    uint64_t* table_events = ws.table_events.get();
     for (int32_t k = 0; k < h.K; ++k) {
         uint64_t b;
         std::memcpy(&b, &h.events[t + k * (h.T - 1)], sizeof b);
-        same = same && b == ws.table_events[k];
-        ws.table_events[k] = b;
+        same = same && b == table_events[k];
+        table_events[k] = b;
     }
     if (same) return;
     ws.table_valid = true;
@@ -51,3 +54,5 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
         }
     }
 }
+
+}  // namespace snp

@@ -11,6 +11,8 @@
 #include "core/heap_block.h"
 #include "hmm/hmm_args.h"
 
+namespace snp {
+
 // Scratch of the passes, O(n*n) doubles in all.
 struct hmm_workspace {
     heap_array<double> event_logs;   // K
@@ -23,5 +25,11 @@ struct hmm_workspace {
 
 hmm_workspace make_workspace(int32_t n, int32_t K);
 
+// Work units of one step of a pass (an n x n fold and n emissions), for
+// the interrupt pacer.
+inline int64_t step_work(int32_t n) { return int64_t{n} * n + n + 1; }
+
 // ws.scores[a + b*n] = transitionScore(h, t, a, b) for every pair (a, b).
 void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws);
+
+}  // namespace snp

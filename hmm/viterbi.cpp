@@ -1,8 +1,16 @@
 #include "hmm/viterbi.h"
 
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
+#include "core/flat_array.h"
+#include "core/heap_block.h"
+#include "core/interrupt.h"
 #include "core/log_domain.h"
+#include "hmm/state_blocks.h"
+
+namespace snp {
 
 namespace {
 
@@ -11,9 +19,9 @@ namespace {
 template <int B>
 void viterbi_block(const double* scores, const double* prev, int32_t n, int32_t b,
                    const double* em, const hmm_args& h, double* next, int32_t* from) {
-    double best[B];
-    int32_t arg[B];
-    const double* col[B];
+    double best[std::size_t{B}];
+    int32_t arg[std::size_t{B}];
+    const double* col[std::size_t{B}];
     for (int j = 0; j < B; ++j) {
         best[j] = kLogSumStart;
         arg[j] = 0;
@@ -34,25 +42,24 @@ void viterbi_block(const double* scores, const double* prev, int32_t n, int32_t 
     }
 }
 
-constexpr int kWide = 4;
 
 }  // namespace
 
 void viterbi_pass(const hmm_args& h, double* delta, int32_t* psi, hmm_workspace& ws) {
     const int32_t n = h.n, T = h.T;
-    const double start = std::log(1.0 / n);
-    for (int32_t i = 0; i < n; ++i) delta[i] = start + log_form(h, h.emission[i]);
+    initial_column(h, delta);
+    interrupt_pacer pacer;
     for (int32_t t = 0; t + 1 < T; ++t) {
+        pacer.add(step_work(n));
         fill_step_scores(h, t, ws);
         const double* scores = ws.scores.get();
         const double* prev = delta + t * n;
         double* next = delta + (t + 1) * n;
         int32_t* from = psi + (t + 1) * n;
         const double* em = h.emission + (t + 1) * n;
-        int32_t b = 0;
-        for (; b + kWide <= n; b += kWide)
-            viterbi_block<kWide>(scores, prev, n, b, em, h, next, from);
-        for (; b < n; ++b) viterbi_block<1>(scores, prev, n, b, em, h, next, from);
+        for_state_blocks(n, [&](auto width, int32_t b) {
+            viterbi_block<decltype(width)::value>(scores, prev, n, b, em, h, next, from);
+        });
     }
 }
 
@@ -76,3 +83,23 @@ void trace_back(const int32_t* psi, int32_t n, int32_t T, int32_t last, double* 
         path[t] = s;
     }
 }
+
+void viterbi_decode(const hmm_args& h, double* path, double* score) {
+    const int32_t n = h.n, T = h.T, count = n * T;
+    heap_array<double> delta(malloc_double_array(count, 0.0));
+    heap_array<int32_t> psi(malloc_int_array(count, 0));
+    hmm_workspace ws = make_workspace(n, h.K);
+
+    viterbi_pass(h, delta.get(), psi.get(), ws);
+    double best = kLogSumStart;
+    if (n > 0) {
+        const int32_t last = best_final_state(delta.get() + (T - 1) * n, n, &best);
+        trace_back(psi.get(), n, T, last, path);
+    } else {
+        // No state to name: NaN, never a state number that does not exist.
+        for (int32_t t = 0; t < T; ++t) path[t] = std::numeric_limits<double>::quiet_NaN();
+    }
+    *score = best;
+}
+
+}  // namespace snp

@@ -8,6 +8,8 @@
 #include "hmm/hmm_args.h"
 #include "hmm/step_scores.h"
 
+namespace snp {
+
 // delta(i, 0) = initialScore; delta(b, t+1) = λ(Em(b, t+1)) + the largest
 // transitionScore(t, a, b) + delta(a, t), psi(b, t+1) = its state a.
 // psi's first column is not written.
@@ -19,3 +21,10 @@ int32_t best_final_state(const double* scores, int32_t n, double* best);
 
 // path[T-1] = last, path[t] = psi(path[t+1], t+1), as doubles.
 void trace_back(const int32_t* psi, int32_t n, int32_t T, int32_t last, double* path);
+
+// The whole decoding call: the best path into path (T doubles, 0-based
+// states; NaN everywhere when there is no state) and its score (-realmax
+// when no path exceeds it) into *score.
+void viterbi_decode(const hmm_args& h, double* path, double* score);
+
+}  // namespace snp

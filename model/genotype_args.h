@@ -1,9 +1,14 @@
 // The argument set shared by allele_cost and allele_slope, in plain form:
 // the counts read from Param, the extents of the inputs, and the tests on
-// them. The host side (model/host_args.h) fills these records.
+// them. A host reader (host/args/genotype_args.h) or a binding fills these
+// records from its own arrays after testing their classes.
 #pragma once
 
 #include <cstdint>
+
+#include "core/truncation.h"
+
+namespace snp {
 
 struct model_dims {
     int32_t nSnp;
@@ -14,32 +19,35 @@ struct model_dims {
 };
 
 // Rows and columns (product of trailing extents) of each input, as the
-// host reports them, already known to fit signed 32 bits.
+// host reports them.
 struct model_shapes {
-    int32_t x_rows, x_cols;
-    int32_t g_rows, g_cols;
-    int32_t a_rows, a_cols;
-    int32_t b_rows, b_cols;
-    int32_t w_rows, w_cols;
+    int64_t x_rows, x_cols;
+    int64_t g_rows, g_cols;
+    int64_t a_rows, a_cols;
+    int64_t b_rows, b_cols;
+    int64_t w_rows, w_cols;
 };
-
-constexpr const char* kWrongInputCount = "Wrong number of inputs, should be 5";
-constexpr const char* kMissingFields = "Missing Fields in Param";
-constexpr const char* kNotFeasible = "Input is not feasible";
-constexpr const char* kWrongGenotype = "Wrong genotype value";
 
 // A Param value truncated toward zero, when it fits a signed 32-bit
 // integer; false for NaN, +-Inf and anything out of range.
-bool truncate_count(double value, int32_t* count);
+inline bool truncate_count(double value, int32_t* count) { return truncate_int32(value, count); }
 
 // The shape conditions, tested in their fixed order; false at the first
-// that fails. Every product is formed exactly: one that does not fit 32
-// bits makes the set infeasible instead of wrapping into a false match.
+// that fails. No count may be negative, every extent must fit 32 bits,
+// and every product is formed exactly: one that does not fit makes the set
+// infeasible instead of wrapping into a false match.
 bool checkShapes(const model_dims* dims, const model_shapes* shapes);
 
 // allele_slope also needs N = (nPaternal + nMaternal) * nDim and N * N in
 // 32 bits.
 bool derivativeSizesFit(const model_dims* dims);
+
+// What the call computes; the derivatives have size rules of their own.
+enum class genotype_result { cost, slope };
+
+// Raises failure::not_feasible unless the counts and the extents agree
+// (and, for the derivatives, their sizes fit).
+void check_genotype_set(const model_dims& dims, const model_shapes& shapes, genotype_result what);
 
 // The genotype code of a value truncated toward zero: 0, 1, 2, or -1 for
 // anything else (NaN included).
@@ -49,6 +57,8 @@ inline int32_t genotype_code(double v) {
     return static_cast<int32_t>(v);
 }
 
-// Every genotype value of the call, before anything is allocated; throws
-// the "Wrong genotype value" fault at the first bad one.
+// Every genotype value of the call, before any work; raises
+// failure::wrong_genotype at the first bad one.
 void checkGenotypes(const double* genotype, int32_t nSnp);
+
+}  // namespace snp

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/interrupt.h"
+
+namespace snp {
+
 namespace {
 
 // Softplus values of every column a candidate reads, for one SNP.
@@ -29,12 +33,17 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     // bits of them all.
     const bool unbacked = dims->nDim == 0 && (dims->nSnp == 0 || nP == 0 || nM == 0);
     const int32_t nScratch = unbacked ? 0 : nCols;
-    column_terms t{std::vector<double>(nScratch), std::vector<double>(nScratch)};
+    const auto scratch = static_cast<size_t>(nScratch);
+    column_terms t{std::vector<double>(scratch), std::vector<double>(scratch)};
     double* lq = t.lq.data();
     double* lnq = t.lnq.data();
 
+    // Work of one SNP: its candidate terms and its pair terms.
+    const int64_t per_snp = int64_t{nCols} * (dims->nDim + 1) + int64_t{nP} * nM + 1;
+    interrupt_pacer pacer;
     double total = 0.0;
     for (int32_t i = 0; i < dims->nSnp; ++i) {
+        pacer.add(per_snp);
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
             if (unbacked) {
@@ -70,3 +79,5 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     }
     return total;
 }
+
+}  // namespace snp

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/interrupt.h"
+
+namespace snp {
+
 void addGradient(mat2d* gradient, int32_t s, const mat2d* A, int32_t i, const model_dims* dims,
                  double x) {
     double* g = gradient->data + static_cast<ptrdiff_t>(s) * gradient->rows;
@@ -109,23 +113,39 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
 void genotypeSlope(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
                    mat2d* hessian) {
     checkGenotypes(in.genotype, dims->nSnp);
+    add_slope_terms(dims, in, gradient, hessian);
+}
+
+void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
+                     mat2d* hessian) {
     const int32_t nP = std::max(dims->nPaternal, 0);
     const int32_t nM = std::max(dims->nMaternal, 0);
     const int32_t mat0 = dims->isSame != 0 ? 0 : nP;
     const int32_t nCols = dims->isSame != 0 ? nP : nP + nM;
-    std::vector<double> f(nCols);
-    std::vector<het_terms> terms(nCols);
-
+    std::vector<double> f_column(static_cast<size_t>(nCols));
+    std::vector<het_terms> terms_column(static_cast<size_t>(nCols));
+    double* f = f_column.data();
+    het_terms* terms = terms_column.data();
+    // Work of one SNP: its candidate terms, and a gradient (and Hessian)
+    // block update for every slot and every pair.
+    const int64_t block = hessian ? int64_t{dims->nDim} * dims->nDim : dims->nDim;
+    const int64_t per_snp =
+        int64_t{nCols} * (dims->nDim + 1) + (int64_t{nP} * nM + nP + nM) * (block + 1);
+    interrupt_pacer pacer;
     for (int32_t i = 0; i < dims->nSnp; ++i) {
+        pacer.add(per_snp);
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
             for (int32_t c = 0; c < nCols; ++c)
                 f[c] = 1.0 / (std::exp(candidate_q(in, i, c, dims).nq) + 1.0);
-            homozygous(dims, in, i, g, f.data(), mat0, gradient, hessian);
+            homozygous(dims, in, i, g, f, mat0, gradient, hessian);
         } else {
             if (nP == 0 || nM == 0) continue;
-            for (int32_t c = 0; c < nCols; ++c) terms[c] = het_column(candidate_q(in, i, c, dims), hessian != nullptr);
-            heterozygous(dims, in, i, terms.data(), mat0, gradient, hessian);
+            for (int32_t c = 0; c < nCols; ++c)
+                terms[c] = het_column(candidate_q(in, i, c, dims), hessian != nullptr);
+            heterozygous(dims, in, i, terms, mat0, gradient, hessian);
         }
     }
 }
+
+}  // namespace snp

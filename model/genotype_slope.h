@@ -6,6 +6,8 @@
 #include "model/genotype_args.h"
 #include "model/genotype_terms.h"
 
+namespace snp {
+
 // Element (d, s) of the nDim x S gradient becomes A(i, d) * x + itself.
 void addGradient(mat2d* gradient, int32_t s, const mat2d* A, int32_t i, const model_dims* dims,
                  double x);
@@ -15,9 +17,39 @@ void addGradient(mat2d* gradient, int32_t s, const mat2d* A, int32_t i, const mo
 void addHessian(mat2d* hessian, int32_t a, int32_t b, const mat2d* A, int32_t i,
                 const model_dims* dims, double x);
 
+// genotypeSlope without the genotype check, for callers that made it.
+void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
+                     mat2d* hessian);
+
 // Adds every SNP's contributions, in order, to the accumulators (as a rule
 // zero on entry). A null hessian skips the second derivatives without
-// changing a bit of the gradient. A genotype value outside 0, 1, 2 throws
-// the "Wrong genotype value" fault before anything is added.
+// changing a bit of the gradient. A genotype value outside 0, 1, 2 raises
+// failure::wrong_genotype before anything is added.
 void genotypeSlope(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
                    mat2d* hessian);
+
+// The accumulators of a call: N values and, when wanted, N x N (else null),
+// zero on entry.
+struct slope_accumulators {
+    double* gradient;
+    double* hessian;
+};
+
+// The whole call: the genotypes are checked first, and only then does
+// create(N) make the accumulators, so a refused call makes nothing. With
+// N = 0 nothing is added (the counts alone could then ask for any amount
+// of scratch).
+template <class Create>
+void genotype_slope(const model_dims* dims, const genotype_inputs& in, Create&& create) {
+    checkGenotypes(in.genotype, dims->nSnp);
+    const int32_t slots = dims->nPaternal + dims->nMaternal;
+    const int32_t n = slots * dims->nDim;
+    const slope_accumulators out = create(n);
+    if (n == 0) return;
+    view2d gradient(create_matrix(out.gradient, dims->nDim, slots));
+    view2d hessian;
+    if (out.hessian) hessian.reset(create_matrix(out.hessian, n, n));
+    add_slope_terms(dims, in, gradient.get(), hessian.get());
+}
+
+}  // namespace snp

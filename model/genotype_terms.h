@@ -11,6 +11,8 @@
 #include "core/matrix_view.h"
 #include "model/genotype_args.h"
 
+namespace snp {
+
 // The inputs of one call as views over the host arrays.
 struct genotype_inputs {
     const mat2d* X;           // nDim x nCols candidate coordinates
@@ -115,3 +117,5 @@ inline void log_frequencies(q_pair v, double* lam, double* mu) {
         *lam = -(v.nq + t);
     }
 }
+
+}  // namespace snp

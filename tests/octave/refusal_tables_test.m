@@ -99,6 +99,9 @@
 %!function [name, args, nout] = base_call (base, folder)
 %!  P = struct ("nSnp", 1, "nDim", 1, "nPaternal", 1, "nMaternal", 1, "isSame", 0);
 %!  C = struct ("A", 1, "B", 0);
+%!  ## nDim 0 and two negative candidate counts whose product is the one weight.
+%!  negative = {zeros(0, 0), 1, struct("A", zeros (1, 0), "B", 0), 1, ...
+%!              struct("nSnp", 1, "nDim", 0, "nPaternal", -1, "nMaternal", -1, "isSame", 0)};
 %!  hmm = {[0.2 0.5; 0.8 0.5], [eye(2) 1-eye(2)], [0.9 0.1], 2, 2, 0};
 %!  name = strtok (base, "/");
 %!  switch (base)
@@ -106,6 +109,8 @@
 %!    case "lse_combine/one", args = {[0 1 2]}; nout = 1;
 %!    case "allele_cost",     args = {[0 0], 1, C, 1, P}; nout = 1;
 %!    case "allele_slope",    args = {[0 0], 1, C, 1, P}; nout = 2;
+%!    case "allele_cost/negative",  args = negative; nout = 1;
+%!    case "allele_slope/negative", args = negative; nout = 2;
 %!    case "hmm_smooth",      args = hmm; nout = 4;
 %!    case "hmm_decode",      args = hmm; nout = 2;
 %!    case "bits_slice",      args = {uint8([13 1; 5 0]), [1 2], [1 9 16]}; nout = 1;

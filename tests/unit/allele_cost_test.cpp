@@ -13,6 +13,7 @@ namespace {
 
 using namespace stand_in;
 using allele_inputs::args;
+using allele_inputs::one_snp;
 using allele_inputs::param;
 
 Outcome cost(const args& a, int nlhs = 1) { return call(mex_allele_cost, nlhs, a.list()); }
@@ -23,17 +24,6 @@ double value(const Outcome& o) {
     EXPECT_EQ(dims(o[0]), (std::vector<mwSize>{1, 1}));
     EXPECT_TRUE(o.clean());
     return doubles(o[0])[0];
-}
-
-// One SNP, one dimension, one candidate each side at 0: f = 1/2.
-args one_snp(double genotype, bool same) {
-    args a;
-    a.in.push_back(same ? real(1, 1, {0}) : real(1, 2, {0, 0}));
-    a.in.push_back(scalar(genotype));
-    a.in.push_back(allele_inputs::coef(scalar(1), scalar(0)));
-    a.in.push_back(scalar(1));
-    a.in.push_back(param(1, 1, 1, 1, same ? 1 : 0));
-    return a;
 }
 
 TEST(AlleleCost, WorkedExamples) {

@@ -64,6 +64,17 @@ inline args of(const reference::problem& p) {
     return a;
 }
 
+// One SNP, one dimension, one candidate each side at 0: f = 1/2.
+inline args one_snp(double genotype, bool same) {
+    args a;
+    a.in.push_back(same ? stand_in::real(1, 1, {0}) : stand_in::real(1, 2, {0, 0}));
+    a.in.push_back(stand_in::scalar(genotype));
+    a.in.push_back(coef(stand_in::scalar(1), stand_in::scalar(0)));
+    a.in.push_back(stand_in::scalar(1));
+    a.in.push_back(param(1, 1, 1, 1, same ? 1 : 0));
+    return a;
+}
+
 // Small valid problem: 3 SNPs, nDim 2, two paternal and two maternal.
 inline reference::problem base() {
     std::mt19937_64 rng(5);
@@ -232,6 +243,27 @@ inline std::vector<refusal> refusals() {
         a.in.push_back(real(0, 1));
         a.in.push_back(param(1, 65536, 65536, 0, 0));
         add("nDim * nPaternal wraps", std::move(a), kFeasible);
+    }
+
+    // Negative candidate counts whose product is the number of weights,
+    // nDim 0 emptying X: refused whatever W holds.
+    {
+        struct Counts {
+            double nSnp, nP, nM, same, weights;
+        } counts[] = {{1, -1, -1, 0, 1}, {1, -2, -3, 0, 6}, {2, -2, -2, 1, 4}, {0, -1, -1, 0, 1}};
+        for (const Counts& c : counts) {
+            const auto snps = static_cast<mwSize>(c.nSnp);
+            const auto weights = static_cast<mwSize>(c.weights);
+            args a;
+            a.in.push_back(real(0, 0));
+            a.in.push_back(real(snps, 1, std::vector<double>(snps, 1)));
+            a.in.push_back(coef(real(snps, 0), real(snps, 1)));
+            a.in.push_back(real(weights, snps, std::vector<double>(weights * snps, 0.5)));
+            a.in.push_back(param(c.nSnp, 0, c.nP, c.nM, c.same));
+            add("counts " + std::to_string(int(c.nP)) + " x " + std::to_string(int(c.nM)) +
+                    " on " + std::to_string(int(c.weights)) + " weights",
+                std::move(a), kFeasible);
+        }
     }
 
     // Precedence among the later faults: infeasible before any genotype.

@@ -14,6 +14,8 @@
 
 namespace reference {
 
+using namespace snp;
+
 struct problem {
     int32_t nSnp = 0, nDim = 0, nP = 0, nM = 0, same = 0;
     std::vector<double> X, g, A, B, W;

@@ -14,6 +14,7 @@ namespace {
 
 using namespace stand_in;
 using allele_inputs::args;
+using allele_inputs::one_snp;
 using allele_inputs::param;
 using bit_compare::same_bits;
 
@@ -30,16 +31,6 @@ result values(const Outcome& o, mwSize n) {
     EXPECT_EQ(dims(o[0]), (std::vector<mwSize>{n, 1}));
     EXPECT_EQ(dims(o[1]), (std::vector<mwSize>{n, n}));
     return {doubles(o[0]), doubles(o[1])};
-}
-
-args one_snp(double genotype, bool same) {
-    args a;
-    a.in.push_back(same ? real(1, 1, {0}) : real(1, 2, {0, 0}));
-    a.in.push_back(scalar(genotype));
-    a.in.push_back(allele_inputs::coef(scalar(1), scalar(0)));
-    a.in.push_back(scalar(1));
-    a.in.push_back(param(1, 1, 1, 1, same ? 1 : 0));
-    return a;
 }
 
 TEST(AlleleSlope, WorkedExamples) {

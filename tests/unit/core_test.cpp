@@ -13,10 +13,12 @@
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
 #include "core/random_draws.h"
-#include "host/fault.h"
+#include "core/failure.h"
 #include "tests/unit/bit_compare.h"
 
 namespace {
+
+using namespace snp;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -58,9 +60,9 @@ TEST(MatrixView, OwnedMatricesFillAddAndCopy) {
 }
 
 TEST(MatrixView, CountsBeyond32BitsAreRefused) {
-    EXPECT_THROW(malloc_matrix(65536, 65536, 0.0), Fault);
-    EXPECT_THROW(malloc_matrix3(2048, 2048, 1024, 0.0), Fault);
-    EXPECT_THROW(checked_count(-1), Fault);
+    EXPECT_THROW(malloc_matrix(65536, 65536, 0.0), failure_error);
+    EXPECT_THROW(malloc_matrix3(2048, 2048, 1024, 0.0), failure_error);
+    EXPECT_THROW(checked_count(-1), failure_error);
 }
 
 TEST(FlatArray, ElementwiseOperations) {
@@ -131,8 +133,9 @@ TEST(FlatArray, GetValueChecksBothBounds) {
         try {
             get_value(d.data(), c.i, c.j, 3, 2);
             ADD_FAILURE() << "no fault at " << c.i << "," << c.j;
-        } catch (const Fault& f) {
-            EXPECT_STREQ(f.message, "Index out of bound");
+        } catch (const failure_error& f) {
+            EXPECT_EQ(f.code, failure::index_out_of_bound);
+            EXPECT_STREQ(find_failure(kCoreFailures, f.code)->message, "Index out of bound");
         }
     }
 }
@@ -277,11 +280,11 @@ TEST(RandomDraws, CategoricalFollowsRunningSum) {
 
 TEST(RandomDraws, HopelessWeightsAreRefused) {
     std::vector<double> zeros{0, 0}, nans{kNaN, 1}, negative{-1, -2};
-    EXPECT_THROW(mnrnd(zeros.data(), 2), Fault);
-    EXPECT_THROW(mnrnd(nans.data(), 2), Fault);
-    EXPECT_THROW(mnrnd(negative.data(), 2), Fault);
-    EXPECT_THROW(mnrnd(zeros.data(), 0), Fault);
-    EXPECT_THROW(mnrnd(zeros.data(), -3), Fault);
+    EXPECT_THROW(mnrnd(zeros.data(), 2), failure_error);
+    EXPECT_THROW(mnrnd(nans.data(), 2), failure_error);
+    EXPECT_THROW(mnrnd(negative.data(), 2), failure_error);
+    EXPECT_THROW(mnrnd(zeros.data(), 0), failure_error);
+    EXPECT_THROW(mnrnd(zeros.data(), -3), failure_error);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "hmm/hmm_args.h"
 #include "hmm/step_scores.h"
 #include "hmm/viterbi.h"
-#include "host/fault.h"
+#include "core/failure.h"
 #include "tests/unit/hmm_test_support.h"
 
 namespace {
+
+using namespace snp;
 
 using namespace hmm_test;
 
@@ -247,7 +249,7 @@ TEST(HmmPasses, FinalChoiceIsStrict) {
 TEST(HmmPasses, WorkspaceIsBoundedByNSquared) {
     hmm_workspace ws = make_workspace(0, 2);  // n = 0 still gives valid blocks
     EXPECT_NE(ws.scores.get(), nullptr);
-    EXPECT_THROW(make_workspace(46341, 2), Fault);
+    EXPECT_THROW(make_workspace(46341, 2), failure_error);
 }
 
 }  // namespace

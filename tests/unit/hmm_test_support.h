@@ -15,6 +15,8 @@
 
 namespace hmm_test {
 
+using namespace snp;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kRealMax = std::numeric_limits<double>::max();

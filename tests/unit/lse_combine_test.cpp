@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace snp;
+
 using namespace stand_in;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kRealMax = std::numeric_limits<double>::max();

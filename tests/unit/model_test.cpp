@@ -11,7 +11,7 @@
 
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
-#include "host/fault.h"
+#include "core/failure.h"
 #include "model/genotype_args.h"
 #include "model/genotype_cost.h"
 #include "model/genotype_slope.h"
@@ -20,6 +20,8 @@
 #include "tests/unit/bit_compare.h"
 
 namespace {
+
+using namespace snp;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -69,7 +71,7 @@ TEST(ModelArgs, GenotypeCodes) {
     for (const auto& c : cases) EXPECT_EQ(genotype_code(c.v), c.code) << c.v;
     std::vector<double> g{0, 1, 2, 3};
     EXPECT_NO_THROW(checkGenotypes(g.data(), 3));
-    EXPECT_THROW(checkGenotypes(g.data(), 4), Fault);
+    EXPECT_THROW(checkGenotypes(g.data(), 4), failure_error);
 }
 
 TEST(ModelArgs, ShapeConditions) {
@@ -104,6 +106,36 @@ TEST(ModelArgs, ShapeConditions) {
     EXPECT_FALSE(with(unequal, s, same));
     const model_dims half{3, 2, 2, 2, 0};  // isSame 0.5 reads as 0
     EXPECT_FALSE(with(half, s, same));
+}
+
+TEST(ModelArgs, NegativeCountsAreInfeasible) {
+    // Each set's counts and extents agree in every product (a negative
+    // count pair multiplies to the number of weights, nDim 0 empties X);
+    // only the sign of a count refuses it.
+    struct Case {
+        model_dims dims;
+        model_shapes shapes;
+    } cases[] = {
+        {{1, 0, -1, -1, 0}, {0, 0, 1, 1, 1, 0, 1, 1, 1, 1}},    // one weight
+        {{1, 0, -2, -3, 0}, {0, 0, 1, 1, 1, 0, 1, 1, 6, 1}},    // six weights
+        {{2, 0, -2, -2, 1}, {0, 0, 2, 1, 2, 0, 2, 1, 4, 2}},    // isSame
+        {{0, 0, -1, -1, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 1, 0}},    // no SNP
+        {{1, -1, 1, 0, 0}, {1, 1, 1, 1, 1, 0, 1, 1, 0, 1}},     // nDim
+        {{-1, 0, 1, 1, 0}, {0, 0, 1, 1, 1, 0, 1, 1, 1, 1}},     // nSnp
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(checkShapes(&c.dims, &c.shapes))
+            << c.dims.nSnp << " " << c.dims.nDim << " " << c.dims.nPaternal << " "
+            << c.dims.nMaternal;
+        EXPECT_THROW(check_genotype_set(c.dims, c.shapes, genotype_result::cost), failure_error);
+    }
+    // The same sets with the counts' signs flipped are feasible.
+    const model_dims one{1, 0, 1, 1, 0};
+    const model_shapes one_shapes{0, 0, 1, 1, 1, 0, 1, 1, 1, 1};
+    EXPECT_TRUE(checkShapes(&one, &one_shapes));
+    const model_dims six{1, 0, 2, 3, 0};
+    const model_shapes six_shapes{0, 0, 1, 1, 1, 0, 1, 1, 6, 1};
+    EXPECT_TRUE(checkShapes(&six, &six_shapes));
 }
 
 TEST(ModelArgs, ProductsThatWouldWrapAreInfeasible) {
@@ -264,8 +296,8 @@ TEST(ModelKernels, BadGenotypeIsFoundBeforeAnyWork) {
     kernel_inputs k = views_of(p);
     std::vector<double> g(8, 0.0), h(64, 0.0);
     view2d vg(create_matrix(g.data(), 2, 4)), vh(create_matrix(h.data(), 8, 8));
-    EXPECT_THROW(genotypeCost(&k.dims, k.in), Fault);
-    EXPECT_THROW(genotypeSlope(&k.dims, k.in, vg.get(), vh.get()), Fault);
+    EXPECT_THROW(genotypeCost(&k.dims, k.in), failure_error);
+    EXPECT_THROW(genotypeSlope(&k.dims, k.in, vg.get(), vh.get()), failure_error);
     EXPECT_EQ(g, std::vector<double>(8, 0.0));
     EXPECT_EQ(h, std::vector<double>(64, 0.0));
 }

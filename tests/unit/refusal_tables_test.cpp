@@ -122,15 +122,15 @@ std::vector<Row> read_tables() {
 // be remade with another number of elements or one field changed).
 struct Input {
     Array value;
-    std::vector<std::pair<std::string, double>> fields;
+    std::vector<std::pair<std::string, Array>> fields;
     bool is_struct = false;
 };
 
-Array make_struct(const std::vector<std::pair<std::string, double>>& fields, mwSize m, mwSize n,
+Array make_struct(const std::vector<std::pair<std::string, Array>>& fields, mwSize m, mwSize n,
                   const std::string& changed = "", const mxArray* to = nullptr) {
     std::vector<std::pair<std::string, Array>> f;
     for (const auto& [name, v] : fields)
-        f.emplace_back(name, name == changed ? copy(to) : scalar(v));
+        f.emplace_back(name, copy(name == changed ? to : v.get()));
     return structure(m, n, std::move(f));
 }
 
@@ -140,12 +140,18 @@ Input array(Array a) {
     return in;
 }
 
-Input fields(std::vector<std::pair<std::string, double>> f) {
+Input fields(std::vector<std::pair<std::string, Array>> f) {
     Input in;
     in.fields = std::move(f);
     in.is_struct = true;
     in.value = make_struct(in.fields, 1, 1);
     return in;
+}
+
+Input fields(const std::vector<std::pair<std::string, double>>& f) {
+    std::vector<std::pair<std::string, Array>> arrays;
+    for (const auto& [name, v] : f) arrays.emplace_back(name, scalar(v));
+    return fields(std::move(arrays));
 }
 
 struct Base {
@@ -228,6 +234,20 @@ Base base_call(const std::string& base, const std::string& folder) {
         b.inputs.push_back(array(scalar(1)));
         b.inputs.push_back(fields(P));
     };
+    // nDim 0 and two negative candidate counts whose product is the one weight.
+    auto negative = [&](Entry e, int nlhs) {
+        b.entry = e;
+        b.nlhs = nlhs;
+        b.inputs.push_back(array(real(0, 0)));
+        b.inputs.push_back(array(scalar(1)));
+        std::vector<std::pair<std::string, Array>> c;
+        c.emplace_back("A", real(1, 0));
+        c.emplace_back("B", scalar(0));
+        b.inputs.push_back(fields(std::move(c)));
+        b.inputs.push_back(array(scalar(1)));
+        b.inputs.push_back(fields(std::vector<std::pair<std::string, double>>{
+            {"nSnp", 1}, {"nDim", 0}, {"nPaternal", -1}, {"nMaternal", -1}, {"isSame", 0}}));
+    };
     if (base == "lse_combine" || base == "lse_combine/one") {
         b.entry = mex_lse_combine;
         b.nlhs = 1;
@@ -237,6 +257,10 @@ Base base_call(const std::string& base, const std::string& folder) {
         allele(mex_allele_cost, 1);
     } else if (base == "allele_slope") {
         allele(mex_allele_slope, 2);
+    } else if (base == "allele_cost/negative") {
+        negative(mex_allele_cost, 1);
+    } else if (base == "allele_slope/negative") {
+        negative(mex_allele_slope, 2);
     } else if (base == "hmm_smooth") {
         hmm(mex_hmm_smooth, 4);
     } else if (base == "hmm_decode") {
