@@ -237,12 +237,12 @@ bool pack_values_plain(const char* p, const char* end, int64_t values, uint8_t* 
         if (!next_token(p, end, t)) return false;
         if (bit_of(t.begin, t.end)) acc |= static_cast<uint8_t>(1u << (j % 8));
         if ((j + 1) % 8 == 0) {
-            out[((j + 1) / 8 - 1) * stride] = acc;
+            out[static_cast<size_t>((j + 1) / 8 - 1) * stride] = acc;
             acc = 0;
         }
     }
     if (next_token(p, end, t)) return false;
-    if (values % 8 != 0) out[(values / 8) * stride] = acc;
+    if (values % 8 != 0) out[static_cast<size_t>(values / 8) * stride] = acc;
     return true;
 }
 

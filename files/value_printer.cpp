@@ -273,7 +273,7 @@ value_printer make_value_printer(const number_format& format) {
     p.exact_fast = std::strchr("fFeEgG", format.conversion) != nullptr && !format.alt &&
                    !format.zero && point && std::strcmp(point, ".") == 0;
     const int prec = format.precision < 0 ? 6 : format.precision;
-    const size_t body = std::max<size_t>(static_cast<size_t>(format.width), kBodyOverhead + prec);
+    const size_t body = std::max<size_t>(static_cast<size_t>(format.width), kBodyOverhead + static_cast<size_t>(prec));
     p.max_bytes = p.prefix_len + body + p.suffix_len + kCopySlack;
 
     p.extended = extended_precision_usable();
