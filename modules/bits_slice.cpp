@@ -29,7 +29,8 @@ extern "C" MEX_EXPORT void mexFunction(int, mxArray* plhs[], int nrhs, const mxA
 
         std::vector<int32_t> row0(static_cast<size_t>(rows.count));
         files::zero_based_rows(rows.values, rows.count, row0.data());
-        plhs[0] = mxCreateNumericMatrix(rows.count, cols.count, mxUINT8_CLASS, mxREAL);
+        plhs[0] = mxCreateNumericMatrix(static_cast<mwSize>(rows.count), static_cast<mwSize>(cols.count),
+                                         mxUINT8_CLASS, mxREAL);
         files::slice_packed(static_cast<const uint8_t*>(mxGetData(packed)), P, row0.data(),
                             rows.count, cols.values, cols.count,
                             static_cast<uint8_t*>(mxGetData(plhs[0])));

@@ -20,11 +20,11 @@ extern "C" MEX_EXPORT void mexFunction(int, mxArray* plhs[], int nrhs, const mxA
         // An empty list gives the empty matrix of its shape, and no file is
         // opened.
         if (rows.count == 0 || cols.count == 0) {
-            plhs[0] = mxCreateDoubleMatrix(rows.count, cols.count, mxREAL);
+            plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(rows.count), static_cast<mwSize>(cols.count), mxREAL);
             return;
         }
         if (int64_t{rows.count} * cols.count > INT32_MAX) raise(failure::too_large);
-        plhs[0] = mxCreateDoubleMatrix(rows.count, cols.count, mxREAL);
+        plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(rows.count), static_cast<mwSize>(cols.count), mxREAL);
         files::slice_text_file(name.get(), rows.values, rows.count, cols.values, cols.count,
                                mxGetPr(plhs[0]));
     });

@@ -20,7 +20,8 @@ extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, cons
         host::char_string name = host::text_of(prhs[0], failure::not_char, failure::name_nul);
         files::bit_table_file table(name.get());
         const files::table_size& t = table.size();
-        plhs[0] = mxCreateNumericMatrix(t.rows, table.byte_cols(), mxUINT8_CLASS, mxREAL);
+        plhs[0] = mxCreateNumericMatrix(static_cast<mwSize>(t.rows), static_cast<mwSize>(table.byte_cols()),
+                                         mxUINT8_CLASS, mxREAL);
         plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);
         *mxGetPr(plhs[1]) = t.rows;
         plhs[2] = mxCreateDoubleMatrix(1, 1, mxREAL);

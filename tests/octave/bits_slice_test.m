@@ -99,3 +99,14 @@
 %! catch err
 %!   assert (err.identifier, "bits_slice:notRealDouble");
 %! end_try_catch
+
+## A result of 2^31 elements or more (46341^2 here) is refused before
+## anything is allocated.
+%!error <Result has 2\^31 or more elements> bits_slice (uint8 (1), ones (1, 46341), ones (1, 46341))
+%!test
+%! try
+%!   bits_slice (uint8 (1), ones (1, 46341), ones (1, 46341));
+%!   error ("no error");
+%! catch err
+%!   assert (err.identifier, "bits_slice:tooLarge");
+%! end_try_catch

@@ -90,3 +90,69 @@
 %!     delete (f);
 %!   endif
 %! end_unwind_protect
+
+## A NUL byte in a line: both readers refuse the file (a C-string reading
+## would lose the rest of the line, or merge the next one into it), also
+## where the NUL sits at either side of a 128 KiB read block.
+%!test
+%! f = [tempname() ".txt"];
+%! blk = 128 * 1024;
+%! contents = {["1 2" char(0) "9 9\n3 4\n"], ...
+%!             ["1 0\n0 1" char(0) "\n"], ...
+%!             [repmat("1 ", 1, (blk - 2) / 2) "1" char(0) "\n"], ...
+%!             [repmat("1 ", 1, blk / 2) char(0) "1\n"]};
+%! unwind_protect
+%!   for k = 1:numel (contents)
+%!     fid = fopen (f, "w"); fwrite (fid, contents{k}); fclose (fid);
+%!     last = numel (strfind (contents{k}, "\n"));  # the NUL's line is read
+%!     check_error (@() text_slice (f, last, 1), "text_slice", "line contains a NUL byte");
+%!     check_error (@() text_to_bits_three (f), "text_to_bits", "line contains a NUL byte");
+%!     try
+%!       text_slice (f, last, 1);
+%!     catch err
+%!       assert (err.identifier, "text_slice:nulInLine");
+%!     end_try_catch
+%!     try
+%!       [p, r, c] = text_to_bits (f);
+%!     catch err
+%!       assert (err.identifier, "text_to_bits:nulInLine");
+%!     end_try_catch
+%!   endfor
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## File names as Octave's own file functions take them: "~" is HOME.
+%!test
+%! home = tempname ();
+%! mkdir (home);
+%! saved = getenv ("HOME");
+%! unwind_protect
+%!   setenv ("HOME", home);
+%!   name = "~/t.txt";
+%!   full = tilde_expand (name);
+%!   assert (full, fullfile (home, "t.txt"));
+%!   text_dump ([1 0 1; 0 1 1], name, " %d");
+%!   assert (fileread (full), " 1 0 1\n 0 1 1\n");
+%!   assert (text_slice (name, [1 2], 3), [1; 1]);
+%!   [p, r, c] = text_to_bits (name);
+%!   assert (p, uint8 ([5; 6]));
+%!   assert ([r c], [2 3]);
+%!   ## "~" alone is the folder itself, which no module can read or write.
+%!   check_error (@() text_slice ("~", 1, 1), "text_slice", "cannot open file");
+%!   check_error (@() text_dump (1, "~", "%g"), "text_dump", "cannot open file for writing");
+%!   ## "~user" is that user's home folder, as tilde_expand has it.
+%!   user = getenv ("USER");
+%!   if (isempty (user))
+%!     [~, user] = system ("id -un"); user = strtrim (user);
+%!   endif
+%!   other = tilde_expand (["~" user]);
+%!   if (! strcmp (other, ["~" user]) && exist (other, "dir"))
+%!     check_error (@() text_slice (["~" user], 1, 1), "text_slice", "cannot open file");
+%!   endif
+%!   delete (full);
+%! unwind_protect_cleanup
+%!   setenv ("HOME", saved);
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (home, "s");
+%! end_unwind_protect

@@ -138,3 +138,20 @@
 %! catch err
 %!   assert (err.identifier, "text_dump:writeFailed");
 %! end_try_catch
+
+## Widths and precisions beyond three digits print as Octave's own sprintf.
+%!test
+%! f = [tempname() ".txt"];
+%! v = [pi; -1e300; 2^-1074; 0.1];
+%! unwind_protect
+%!   for fmt = {"%1000.3f", "%.1000f", "%-1200e", "x%.1500g", "%2000.1100e"}
+%!     text_dump (v, f, fmt{1});
+%!     want = "";
+%!     for k = 1:numel (v)
+%!       want = [want sprintf(fmt{1}, v(k)) "\n"];
+%!     endfor
+%!     assert (fileread (f), want, fmt{1});
+%!   endfor
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
