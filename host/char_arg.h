@@ -1,7 +1,7 @@
-// Arguments of the file modules as the kernels take them: a character-array
-// input as a NUL-terminated copy (file names, formats), released with
-// mxFree when it goes out of scope, before any error call; extents as
-// signed 32-bit counts.
+// Arguments as the kernels take them: a character-array input as a
+// NUL-terminated copy (file names, formats), released with mxFree when it
+// goes out of scope, before any error call; extents as signed 32-bit counts;
+// a real double array as a flat list.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +36,13 @@ inline int32_t extent32(size_t v, failure too_large) {
     return static_cast<int32_t>(v);
 }
 
-// A real double index array as a flat list of at most 2^31 - 1 values.
-struct index_list {
+// A real double array as a flat list of at most 2^31 - 1 values.
+struct real_array {
     const double* values;  // null when empty
     int32_t rows, cols, count;
 };
 
-inline index_list index_list_of(const mxArray* a, failure too_large) {
+inline real_array real_array_of(const mxArray* a, failure too_large) {
     if (!is_real_double(a)) raise(failure::not_real_double);
     const int32_t m = extent32(rows_of(a), too_large);
     const int32_t n = extent32(cols_of(a), too_large);

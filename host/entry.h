@@ -32,10 +32,10 @@ void run_entry(const char* module, const failure_text (&table)[N], Body&& body) 
         failed = true;
     }
     if (!failed) return;
-    if (failed && row) {
+    if (row) {
         std::snprintf(id, sizeof id, "%s:%s", module, row->reason);
         std::snprintf(text, sizeof text, "%s", row->message);
-    } else if (!id[0]) {
+    } else {
         // A code the module's table lacks is a bug of ours; still end cleanly.
         std::snprintf(id, sizeof id, "%s:internal", module);
         std::snprintf(text, sizeof text, "%s", "internal error");

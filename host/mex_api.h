@@ -12,15 +12,15 @@
 #include <cstdint>
 #include <limits>
 
-
 #define MEX_EXPORT __attribute__((visibility("default")))
 
 namespace snp::host {
 
 // Octave keeps ranges, diagonal and permutation matrices lazily, and leaks
 // a little on every call that asks such an input for its extents before
-// its data; asked for the data first, it does not. Every extent of an input
-// is read through the functions below, which ask for the data first.
+// its data; asked for the data first, it does not (measured: mxGetN,
+// mxGetNumberOfDimensions and mxGetDimensions leak when asked first). Every
+// extent of an input is read through the functions below.
 inline void settle(const mxArray* a) {
     if (mxIsNumeric(a) || mxIsLogical(a)) (void)mxGetData(a);
 }
@@ -40,18 +40,6 @@ inline size_t count_of(const mxArray* a) {
     return mxGetNumberOfElements(a);
 }
 
-// Measured: mxGetN, mxGetNumberOfDimensions and mxGetDimensions leak when
-// asked first; mxGetM, mxGetNumberOfElements, mxIsEmpty and the class
-// queries do not. All go through here alike.
-inline size_t ndims_of(const mxArray* a) {
-    settle(a);
-    return mxGetNumberOfDimensions(a);
-}
-
-inline const mwSize* dims_of(const mxArray* a) {
-    settle(a);
-    return mxGetDimensions(a);
-}
 
 inline bool is_empty(const mxArray* a) {
     settle(a);

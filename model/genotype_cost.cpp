@@ -25,7 +25,7 @@ struct column_terms {
 constexpr int32_t kPairBatch = 256;
 
 // lq[c] = L(q) and lnq[c] = L(nq) as softplus_pair gives them, the shared
-// tails of all columns taken in one array call.
+// tails of all columns taken at once.
 void softplus_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, int32_t nCols,
                       column_terms& t) {
     // Raw pointers: the columns count in the host's signed 32 bits.
@@ -38,19 +38,15 @@ void softplus_columns(const genotype_inputs& in, int32_t i, const model_dims* di
         const q_pair v = candidate_q(in, i, c, dims);
         q[c] = v.q;
         nq[c] = v.nq;
-        const double d = v.q > 0.0 ? -v.q : v.q;
-        // Columns whose tail is 0 or not shared take any value of the fast path.
-        tail[c] = shares_tail(v) && !(d < kLogSumNegligible) ? d : -1.0;
     }
-    log_exp_plus_one_n(tail, tail, static_cast<size_t>(nCols));
+    shared_tails(q, nq, nCols, tail);
     for (int32_t c = 0; c < nCols; ++c) {
         const q_pair v{q[c], nq[c]};
         if (!shares_tail(v)) {
             softplus_pair(v, &lq[c], &lnq[c]);
             continue;
         }
-        const double d = v.q > 0.0 ? -v.q : v.q;
-        const double tc = d < kLogSumNegligible ? 0.0 : tail[c];  // logsum_tail(d)
+        const double tc = tail[c];
         if (v.q > 0.0) {
             lq[c] = v.q + tc;
             lnq[c] = 0.0 + tc;

@@ -63,19 +63,15 @@ void het_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, i
             const q_pair v = candidate_q(in, i, c0 + c, dims);
             q[c] = v.q;
             nq[c] = v.nq;
-            const double d = v.q > 0.0 ? -v.q : v.q;
-            // Columns whose tail is 0 or not shared take any value of the fast path.
-            tail[c] = shares_tail(v) && !(d < kLogSumNegligible) ? d : -1.0;
         }
-        log_exp_plus_one_n(tail, tail, n);
+        shared_tails(q, nq, count, tail);
         for (int32_t c = 0; c < count; ++c) {
             const q_pair v{q[c], nq[c]};
             if (!shares_tail(v)) {
                 log_frequencies(v, &lam[c], &mu[c]);
                 continue;
             }
-            const double d = v.q > 0.0 ? -v.q : v.q;
-            const double t = d < kLogSumNegligible ? 0.0 : tail[c];  // logsum_tail(d)
+            const double t = tail[c];
             if (v.q > 0.0) {
                 mu[c] = -(v.q + t);
                 lam[c] = -(0.0 + t);

@@ -9,6 +9,7 @@
 
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
+#include "core/vector_math.h"
 #include "model/genotype_args.h"
 
 namespace snp {
@@ -84,6 +85,21 @@ inline double logsum_tail(double d) {
 // and one log for the two. Other values take the calls themselves.
 inline bool shares_tail(q_pair v) {
     return v.q != 0.0 && v.nq == -v.q && std::isfinite(v.q);
+}
+
+// The shared tails of count candidates at once: tail[c] = logsum_tail(-|q|)
+// for each candidate that shares_tail, any value for the others; the exp
+// and log of all of them run as one array call.
+inline void shared_tails(const double* q, const double* nq, int32_t count, double* tail) {
+    for (int32_t c = 0; c < count; ++c) {
+        const double d = q[c] > 0.0 ? -q[c] : q[c];
+        tail[c] = shares_tail({q[c], nq[c]}) && !(d < kLogSumNegligible) ? d : -1.0;
+    }
+    log_exp_plus_one_n(tail, tail, static_cast<size_t>(count));
+    for (int32_t c = 0; c < count; ++c) {
+        const double d = q[c] > 0.0 ? -q[c] : q[c];
+        if (d < kLogSumNegligible) tail[c] = 0.0;
+    }
 }
 
 // L(q) = logsum_xy(q, 0) and L(nq) = logsum_xy(nq, 0).

@@ -19,8 +19,8 @@ extern "C" MEX_EXPORT void mexFunction(int, mxArray* plhs[], int nrhs, const mxA
         if (!mxIsUint8(packed) || mxIsComplex(packed)) raise(failure::not_uint8);
         const int32_t P = host::extent32(host::rows_of(packed), failure::too_large);
         const int32_t Q = host::extent32(host::cols_of(packed), failure::too_large);
-        const host::index_list rows = host::index_list_of(prhs[1], failure::too_large);
-        const host::index_list cols = host::index_list_of(prhs[2], failure::too_large);
+        const host::real_array rows = host::real_array_of(prhs[1], failure::too_large);
+        const host::real_array cols = host::real_array_of(prhs[2], failure::too_large);
 
         files::checkRange(rows.values, rows.count, P);
         files::checkRange(cols.values, cols.count, int64_t{8} * Q);

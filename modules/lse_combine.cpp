@@ -6,43 +6,33 @@
 #include <cstdint>
 
 #include "core/log_domain.h"
+#include "host/char_arg.h"
 #include "host/entry.h"
 #include "host/mex_api.h"
 
 namespace {
 
 using snp::failure;
-
-struct extent {
-    int32_t m, n, count;
-};
-
-extent extent_of(const mxArray* a) {
-    if (!snp::host::is_real_double(a)) snp::raise(failure::not_real_double);
-    const mwSize m = snp::host::rows_of(a), n = snp::host::cols_of(a);
-    if (!snp::host::fits_int32(m) || !snp::host::fits_int32(n)) snp::raise(failure::too_large);
-    const int64_t count = static_cast<int64_t>(m) * static_cast<int64_t>(n);
-    if (count > INT32_MAX) snp::raise(failure::too_large);
-    return {static_cast<int32_t>(m), static_cast<int32_t>(n), static_cast<int32_t>(count)};
-}
+using snp::host::real_array;
+using snp::host::real_array_of;
 
 void fold(mxArray* plhs[], const mxArray* x_in) {
-    const extent x = extent_of(x_in);
-    if (x.m > 1 && x.n > 1) snp::raise(failure::not_array);
-    const double total = snp::logsum_array(mxGetPr(x_in), x.count);
+    const real_array x = real_array_of(x_in, failure::too_large);
+    if (x.rows > 1 && x.cols > 1) snp::raise(failure::not_array);
+    const double total = snp::logsum_array(x.values, x.count);
     plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
     *mxGetPr(plhs[0]) = total;
 }
 
 void combine(mxArray* plhs[], const mxArray* x_in, const mxArray* y_in) {
-    const extent x = extent_of(x_in);
-    const extent y = extent_of(y_in);
-    const bool is_scalar = y.m == 1 && y.n == 1;
-    if (!is_scalar && (y.m != x.m || y.n != x.n)) snp::raise(failure::not_feasible);
-    plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(x.m), static_cast<mwSize>(x.n), mxREAL);
+    const real_array x = real_array_of(x_in, failure::too_large);
+    const real_array y = real_array_of(y_in, failure::too_large);
+    const bool is_scalar = y.rows == 1 && y.cols == 1;
+    if (!is_scalar && (y.rows != x.rows || y.cols != x.cols)) snp::raise(failure::not_feasible);
+    plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(x.rows), static_cast<mwSize>(x.cols), mxREAL);
     double* out = mxGetPr(plhs[0]);
-    if (is_scalar) snp::logsum_constant(mxGetPr(x_in), x.count, out, *mxGetPr(y_in));
-    else snp::logsum_pairs(mxGetPr(x_in), mxGetPr(y_in), out, x.count);
+    if (is_scalar) snp::logsum_constant(x.values, x.count, out, *y.values);
+    else snp::logsum_pairs(x.values, y.values, out, x.count);
 }
 
 }  // namespace

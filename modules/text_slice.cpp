@@ -15,8 +15,8 @@ extern "C" MEX_EXPORT void mexFunction(int, mxArray* plhs[], int nrhs, const mxA
     host::run_entry("text_slice", kTextSliceFailures, [&] {
         if (nrhs != 3) raise(failure::wrong_input_count);
         host::char_string name = host::text_of(prhs[0], failure::not_char, failure::name_nul);
-        const host::index_list rows = host::index_list_of(prhs[1], failure::too_large);
-        const host::index_list cols = host::index_list_of(prhs[2], failure::too_large);
+        const host::real_array rows = host::real_array_of(prhs[1], failure::too_large);
+        const host::real_array cols = host::real_array_of(prhs[2], failure::too_large);
         // An empty list gives the empty matrix of its shape, and no file is
         // opened.
         if (rows.count == 0 || cols.count == 0) {
