@@ -18,7 +18,7 @@ using namespace snp;
 
 volatile double sink;
 
-void row(const char* name, const char* unit, double count, const std::function<void()>& f) {
+void row(const char* name, double count, const std::function<void()>& f) {
     double vec = best_seconds(f);
     double sca;
     {
@@ -27,7 +27,6 @@ void row(const char* name, const char* unit, double count, const std::function<v
     }
     std::printf("%-34s %11.3f %11.3f %8.2f %12.1f\n", name, 1e3 * sca, 1e3 * vec, sca / vec,
                 count / vec / 1e6);
-    (void)unit;
 }
 
 }  // namespace
@@ -39,36 +38,35 @@ int main() {
     std::mt19937_64 rng(3);
     const int n = 1 << 20;
     std::vector<double> x(n), y(n), out(n);
-    std::uniform_real_distribution<double> wide(-700, 700), diff(-40, 0), one_two(1, 2), any(1e-300, 1e300);
+    std::uniform_real_distribution<double> wide(-700, 700), diff(-40, 0), one_two(1, 2);
     for (double& v : x) v = wide(rng);
-    row("exp, x in [-700, 700]", "", n, [&] { exp_n(x.data(), out.data(), n); sink = out[0]; });
+    row("exp, x in [-700, 700]", n, [&] { exp_n(x.data(), out.data(), n); sink = out[0]; });
     for (double& v : x) v = diff(rng);
-    row("exp, x in [-40, 0]", "", n, [&] { exp_n(x.data(), out.data(), n); sink = out[0]; });
-    row("log(exp(d) + 1), d in [-40, 0]", "", n,
+    row("exp, x in [-40, 0]", n, [&] { exp_n(x.data(), out.data(), n); sink = out[0]; });
+    row("log(exp(d) + 1), d in [-40, 0]", n,
         [&] { log_exp_plus_one_n(x.data(), out.data(), n); sink = out[0]; });
     for (double& v : x) v = one_two(rng);
-    row("log, x in [1, 2]", "", n, [&] { log_n(x.data(), out.data(), n); sink = out[0]; });
+    row("log, x in [1, 2]", n, [&] { log_n(x.data(), out.data(), n); sink = out[0]; });
     for (double& v : x) v = std::exp(std::uniform_real_distribution<double>(-690, 690)(rng));
-    row("log, x in [1e-300, 1e300]", "", n, [&] { log_n(x.data(), out.data(), n); sink = out[0]; });
+    row("log, x in [1e-300, 1e300]", n, [&] { log_n(x.data(), out.data(), n); sink = out[0]; });
     for (int i = 0; i < n; ++i) {
         x[i] = -50 + 12 * std::uniform_real_distribution<double>(0, 1)(rng);
         y[i] = -50 + 12 * std::uniform_real_distribution<double>(0, 1)(rng);
     }
-    row("logsum_pairs (lse_combine(x, y))", "", n,
+    row("logsum_pairs (lse_combine(x, y))", n,
         [&] { logsum_pairs(x.data(), y.data(), out.data(), n); sink = out[0]; });
-    row("logsum_constant (lse_combine(x, c))", "", n,
+    row("logsum_constant (lse_combine(x, c))", n,
         [&] { logsum_constant(x.data(), n, out.data(), -44.0); sink = out[0]; });
-    (void)any;
-    row("logsum_array fold (scalar both)", "", n, [&] { sink = logsum_array(x.data(), n); });
+    row("logsum_array fold (scalar both)", n, [&] { sink = logsum_array(x.data(), n); });
     // large arguments: from exponent 16 on the scalar step absorbs
     // differences below -27.7 without exp and log
     for (int i = 0; i < n; ++i) {
         x[i] = -1e5 + 30 * std::uniform_real_distribution<double>(0, 1)(rng);
         y[i] = x[i] - 36 * std::uniform_real_distribution<double>(0, 1)(rng);
     }
-    row("logsum_pairs, d in [-36, 0], |x| 1e5", "", n,
+    row("logsum_pairs, d in [-36, 0], |x| 1e5", n,
         [&] { logsum_pairs(x.data(), y.data(), out.data(), n); sink = out[0]; });
-    row("logsum_array fold, -1e5 + [0, 30]", "", n, [&] { sink = logsum_array(x.data(), n); });
+    row("logsum_array fold, -1e5 + [0, 30]", n, [&] { sink = logsum_array(x.data(), n); });
 
     // The smoothing call on the chain of the Octave benchmarks.
     std::uniform_real_distribution<double> u(0.05, 1.0);
@@ -87,7 +85,7 @@ int main() {
         hmm_args h{em.data(), st.data(), ev.data(), 2, states, T, 0};
         char name[64];
         std::snprintf(name, sizeof name, "forward_backward n=%d T=%d", states, T);
-        row(name, "", double(T - 1) * states * states,
+        row(name, double(T - 1) * states * states,
             [&] { sink = forward_backward(h, post.data(), nullptr, nullptr); });
     }
     return 0;

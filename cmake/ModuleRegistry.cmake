@@ -1,6 +1,6 @@
 # Reads modules/registry.txt into SNP_MODULES and, per module,
-# SNP_AREAS_<name> and SNP_HELP_<name>. A listed module whose source or
-# help file is missing, or that is listed twice, stops the configure step.
+# SNP_HELP_<name>. A listed module whose source or help file is missing,
+# or that is listed twice, stops the configure step.
 set(SNP_REGISTRY ${CMAKE_SOURCE_DIR}/modules/registry.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SNP_REGISTRY})
 file(STRINGS ${SNP_REGISTRY} registry_lines)
@@ -29,10 +29,8 @@ foreach(line IN LISTS registry_lines)
     endif()
   endforeach()
   list(APPEND SNP_MODULES ${name})
-  set(SNP_AREAS_${name} ${areas})
   set(SNP_HELP_${name} ${CMAKE_SOURCE_DIR}/${help})
 endforeach()
-list(LENGTH SNP_MODULES SNP_MODULE_COUNT)
 
 # The list as a header for the C++ tests: SNP_MODULE(name) once per module.
 set(SNP_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

@@ -48,7 +48,7 @@ def place_rows(folder, first, last, n_snp):
     out = np.zeros((2, G.shape[0]), order="F")
     for k in range(G.shape[0]):
         x = np.zeros((2, 1), order="F")
-        g_k = G[k, :]
+        g_k = np.ascontiguousarray(G[k, :])  # read in place by every step
         for _ in range(STEPS):
             g, H = sk.allele_slope(x, g_k, coef, W, P)
             gx = g[0:2, 0] + g[2:4, 0]           # both slots read the one column

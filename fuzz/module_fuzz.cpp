@@ -33,9 +33,8 @@ fuzz::ArgumentSet decode(fuzz::ByteStream& in) {
         std::fprintf(stderr, "no base call of %s in tests/refusal_tables\n", module.c_str());
         std::abort();
     }
-    if (base)
-        for (size_t k = 0; k < base->args.size(); ++k)
-            if (base->args[k].kind == module_calls::Arg::file_name) name_at = static_cast<int>(k);
+    for (size_t k = 0; k < base->args.size(); ++k)
+        if (base->args[k].kind == module_calls::Arg::file_name) name_at = static_cast<int>(k);
     if (name_at >= 0 && static_cast<int>(s.inputs.size()) > name_at &&
         mxIsChar(s.inputs[name_at].get()))
         s.inputs[name_at] = stand_in::text(fuzz::sandbox_name(in.byte()));

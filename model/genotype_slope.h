@@ -35,21 +35,30 @@ struct slope_accumulators {
     double* hessian;
 };
 
-// The whole call: the genotypes are checked first, and only then does
-// create(N) make the accumulators, so a refused call makes nothing. With
-// N = 0 nothing is added (the counts alone could then ask for any amount
-// of scratch).
-template <class Create>
-void genotype_slope(const model_dims* dims, const genotype_inputs& in, Create&& create) {
-    checkGenotypes(in.genotype, dims->nSnp);
+// The number of derivative slots: nPaternal + nMaternal times nDim.
+inline int32_t slope_size(const model_dims* dims) {
+    return (dims->nPaternal + dims->nMaternal) * dims->nDim;
+}
+
+// Adds the terms of a call whose genotypes have passed into the
+// accumulators (of slope_size values). With none nothing is added (the
+// counts alone could then ask for any amount of scratch).
+inline void add_slope(const model_dims* dims, const genotype_inputs& in, slope_accumulators out) {
     const int32_t slots = dims->nPaternal + dims->nMaternal;
     const int32_t n = slots * dims->nDim;
-    const slope_accumulators out = create(n);
     if (n == 0) return;
     view2d gradient(create_matrix(out.gradient, dims->nDim, slots));
     view2d hessian;
     if (out.hessian) hessian.reset(create_matrix(out.hessian, n, n));
     add_slope_terms(dims, in, gradient.get(), hessian.get());
+}
+
+// The whole call: the genotypes are checked first, and only then does
+// create(N) make the accumulators, so a refused call makes nothing.
+template <class Create>
+void genotype_slope(const model_dims* dims, const genotype_inputs& in, Create&& create) {
+    checkGenotypes(in.genotype, dims->nSnp);
+    add_slope(dims, in, create(slope_size(dims)));
 }
 
 }  // namespace snp

@@ -43,7 +43,7 @@ run_tree build-asan $strict -DCMAKE_BUILD_TYPE=Debug -DSNP_SANITIZE=ON -DSNP_OCT
 # A short fuzz pass of every entry point (make fuzz runs them longer).
 if command -v clang++ >/dev/null 2>&1; then
   mkdir -p build-fuzz
-  run_tree build-fuzz -DSNP_WERROR=ON -DSNP_STRICT_CONVERSIONS=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_FUZZ=ON \
+  run_tree build-fuzz $strict -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_FUZZ=ON \
     -DSNP_TESTS=OFF -DSNP_OCTAVE=OFF -DSNP_BENCH=OFF -DSNP_FUZZ_SECONDS="${SNP_FUZZ_SECONDS:-8}"
 else
   echo "clang++ not found: fuzz pass skipped"

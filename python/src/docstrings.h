@@ -29,12 +29,6 @@ order from -realmax (not -inf): an empty x, or one of only -inf, gives
 1 x 1 or of x's rows and columns. Any other number of inputs returns None
 and raises nothing.
 
-Errors (message, identifier):
-  "X is not an array"                  lse_combine:notArray
-  "The inputs are not feasible"        lse_combine:notFeasible
-  "Inputs must be real double arrays"  lse_combine:notRealDouble
-  "Input has 2^31 or more elements"    lse_combine:tooLarge
-
 Example:
   >>> lse_combine([-1000, -1001, -1002])      # where log(sum(exp(x))) is -inf
   array([[-999.59239403]])
@@ -57,12 +51,6 @@ paternal and one from a maternal candidate, each pair weighted per SNP.
   W      (nPaternal*nMaternal) x nSnp pair weights.
   param  mapping with 'nSnp', 'nDim', 'nPaternal', 'nMaternal', 'isSame'
          (Python or NumPy numbers, truncated toward zero to 32 bits).
-
-Errors (message, identifier):
-  "Wrong number of inputs, should be 5"  allele_cost:wrongInputCount
-  "Missing Fields in Param"              allele_cost:missingParamFields
-  "Input is not feasible"                allele_cost:notFeasible
-  "Wrong genotype value"                 allele_cost:wrongGenotype
 
 Example (one SNP, one candidate of each kind at the origin):
   >>> P = dict(nSnp=1, nDim=1, nPaternal=1, nMaternal=1, isSame=0)
@@ -109,15 +97,6 @@ log-likelihood), alpha and beta (n x T forward and backward tables).
 Log-sums start at -realmax, so a column with no possible state holds
 -realmax rather than -inf.
 
-Errors (message, identifier):
-  "Too few input parameters, at least 5."  hmm_smooth:tooFewInputs
-  "Too many output parameters"              hmm_smooth:tooManyOutputs
-  "Input parameter dimension mismatch."     hmm_smooth:dimensionMismatch
-  "Inputs 1 to 3 must be real double matrices"      hmm_smooth:notRealDouble
-  "Inputs 4 to 6 must be real numbers, not empty"   hmm_smooth:notRealNumber
-  "Inputs 4 to 6 must lie in the signed 32-bit range"  hmm_smooth:outOfRange
-  "Input has 2^31 or more elements"         hmm_smooth:tooLarge
-
 Example:
   >>> Em = np.array([[0.9, 0.2, 0.8], [0.1, 0.8, 0.2]])
   >>> St = np.array([[1., 0, 0, 1], [0, 1, 1, 0]])  # kind 1: stay, kind 2: switch
@@ -132,8 +111,6 @@ Viterbi over the model of hmm_smooth: path (1 x T, 0-based state numbers
 as doubles) and its log score (1 x 1). Ties go to the lowest state; a
 candidate must exceed -realmax to be chosen. With n = 0 the path is all
 NaN and the score -realmax. nargout=1 returns the path alone.
-
-Errors: those of hmm_smooth, with identifiers hmm_decode:<reason>.
 
 Example:
   >>> path, score = hmm_decode(Em, St, Ev, 2, 3)    # the model of hmm_smooth
@@ -150,19 +127,6 @@ the last wanted line. rows and cols: arrays of real numbers of any shape
 repeated index repeats its row or column; an empty list gives an empty
 result without opening the file. Values read as C's strtod reads them in
 the C locale. file: str, bytes or os.PathLike.
-
-Errors (message, identifier):
-  "only supports two parameters"        text_slice:wrongInputCount
-  "file name is not a character array"  text_slice:fileNameNotChar
-  "file name contains a NUL character"  text_slice:fileNameNul
-  "Index is not a real double array"    text_slice:notRealDouble
-  "Index is not in increasing order"    text_slice:notIncreasing
-  "cannot open file"                    text_slice:cannotOpen    (FileError)
-  "row index out of range"              text_slice:rowIndexOutOfRange
-  "column index out of range"           text_slice:columnIndexOutOfRange
-  "line too long"                       text_slice:lineTooLong   (FileError)
-  "cannot read file"                    text_slice:readError     (FileError)
-  "result has 2^31 or more elements"    text_slice:tooLarge
 (the file messages end in a newline, as in the Octave module)
 
 Example:
@@ -179,18 +143,6 @@ C come back as 1 x 1 float64 arrays. Lines starting with '#' are comments;
 a value sets its bit when it reads as the integer 1 (1, 01, +1, 1.7). A
 file with no data rows gives a 0 x 1 matrix with R = C = 0.
 
-Errors (message, identifier):
-  "only support one parameters"         text_to_bits:wrongInputCount
-  "file name is not a character array"  text_to_bits:fileNameNotChar
-  "file name contains a NUL character"  text_to_bits:fileNameNul
-  "cannot open file"                    text_to_bits:cannotOpen  (FileError)
-  "empty row"                           text_to_bits:emptyRow    (FileError)
-  "different number of columns"         text_to_bits:differentColumns (FileError)
-  "line too long"                       text_to_bits:lineTooLong (FileError)
-  "file changed while reading"          text_to_bits:fileChanged (FileError)
-  "cannot read file"                    text_to_bits:readError   (FileError)
-  "packed matrix has 2^31 or more bytes" text_to_bits:tooLarge
-
 Example:
   >>> open('b.txt', 'w').write('# two rows\n1 0 1 1 0 0 0 0 1\n0 1 0 0 0 0 0 0 0\n')
   >>> P, R, C = text_to_bits('b.txt')     # P = uint8([[13, 1], [2, 0]]), R = 2, C = 9
@@ -204,13 +156,6 @@ value (r, c) is bit (c-1) % 8 of packed[r-1, (c-1)//8]. packed must be a
 uint8 array (never converted: other dtypes are refused); rows run from 1
 to P, columns from 1 to 8*Q.
 
-Errors (message, identifier):
-  "only support 3 parameters"                bits_slice:wrongInputCount
-  "Packed matrix is not a real uint8 array"  bits_slice:notUint8
-  "Index is not a real double array"         bits_slice:notRealDouble
-  "Index out of range"                       bits_slice:indexOutOfRange
-  "Input has 2^31 or more rows, columns or indices"  bits_slice:tooLarge
-
 Example:
   >>> P = np.array([[13, 1]], dtype=np.uint8)    # the row 1 0 1 1 0 0 0 0 1
   >>> bits_slice(P, 1, range(1, 10))            # [[1 0 1 1 0 0 0 0 1]]
@@ -221,25 +166,9 @@ constexpr const char* text_dump = R"doc(text_dump(M, file, fmt) -> None
 Writes the rows of M to file, one line per row, every value printed with
 the number format fmt (exactly one double: literal text, %% and one
 conversion %[flags][width][.precision][l]C with C in f F e E g G a A;
-width and precision at most 999; the exact text ' %d' is taken as
+width and precision at most 16777216; the exact text ' %d' is taken as
 ' %.0f'). The file is created or emptied; the bytes are those C's printf
 prints. A failed write leaves no partial file.
-
-Errors (message, identifier):
-  "only supports three parameters"        text_dump:wrongInputCount
-  "matrix is not a real double array"     text_dump:notRealDouble
-  "matrix has 2^31 or more rows or columns"  text_dump:tooLarge
-  "file name is not a character array"    text_dump:fileNameNotChar
-  "file name contains a NUL character"    text_dump:fileNameNul
-  "format is not a character array"       text_dump:formatNotChar
-  "format contains a NUL character"       text_dump:formatNul
-  "format conversion must be ..."         text_dump:formatBadConversion
-  "format has no conversion ..."          text_dump:formatNoConversion
-  "format has more than one conversion ..."  text_dump:formatManyConversions
-  "format width or precision is above 999"   text_dump:formatTooWide
-  "format is longer than 255 characters"  text_dump:formatTooLong
-  "cannot open file for writing"          text_dump:cannotOpen   (FileError)
-  "cannot write file (disk full?)"        text_dump:writeFailed  (FileError)
 
 Example:
   >>> text_dump([[1, 2], [3, 4]], 'm.txt', ' %d')     # lines " 1 2" and " 3 4"

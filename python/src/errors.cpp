@@ -29,14 +29,13 @@ error_kind kind_of(failure code) {
     }
 }
 
-void register_errors(py::module_& m) {
+void register_errors() {
     py::module_ errors = py::module_::import("snp_kernels.errors");
     const char* names[] = {"ArgumentError", "FileError", "OutOfMemory", "Interrupted"};
     for (int k = 0; k < 4; ++k) {
         py::object cls = errors.attr(names[k]);
         classes[k] = cls.inc_ref().ptr();
     }
-    (void)m;
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);

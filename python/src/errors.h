@@ -27,7 +27,7 @@ struct module_error {
 error_kind kind_of(failure code);
 
 // Loads the exception classes; called once when the extension is imported.
-void register_errors(pybind11::module_& m);
+void register_errors();
 
 template <std::size_t N>
 [[noreturn]] void throw_row(const char* module, const failure_text (&table)[N], failure code) {

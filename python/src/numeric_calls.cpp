@@ -142,8 +142,8 @@ py::object slope_call(const py::args& args, int nargout) {
     const bool want_hessian = nargout >= 2;
     // The accumulators are made only once the genotypes have passed, with
     // the GIL held; the terms are added without it.
-    const int32_t n = (c.dims.nPaternal + c.dims.nMaternal) * c.dims.nDim;
     checkGenotypes(c.G.data, c.dims.nSnp);
+    const int32_t n = slope_size(&c.dims);
     // Where Octave would fill two outputs and its host then complain of a
     // third: the module's own refusals come first.
     if (nargout > 2) throw py::type_error("allele_slope returns at most 2 outputs");
@@ -154,7 +154,7 @@ py::object slope_call(const py::args& args, int nargout) {
     double* h = want_hessian ? hessian.mutable_data() : nullptr;
     {
         release_gil nogil;
-        genotype_slope(&c.dims, c.inputs(), [&](int32_t) { return slope_accumulators{g, h}; });
+        add_slope(&c.dims, c.inputs(), slope_accumulators{g, h});
     }
     if (!want_hessian) return std::move(gradient);
     return py::make_tuple(gradient, hessian);

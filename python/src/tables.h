@@ -3,6 +3,10 @@
 
 #include "modules/allele_cost.h"
 #include "modules/allele_slope.h"
+#include "modules/bits_slice.h"
 #include "modules/hmm_decode.h"
 #include "modules/hmm_smooth.h"
 #include "modules/lse_combine.h"
+#include "modules/text_dump.h"
+#include "modules/text_slice.h"
+#include "modules/text_to_bits.h"

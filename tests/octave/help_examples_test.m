@@ -8,10 +8,6 @@
 %!  d = fullfile (fileparts (which ("help_blocks")), "..", "..", "matlab");
 %!endfunction
 
-%!function names = modules ()
-%!  names = module_names ();
-%!endfunction
-
 ## Lines as printed, blanks runs folded, blank lines dropped.
 %!function c = printed_lines (text)
 %!  c = strtrim (regexprep (strsplit (text, "\n"), '\s+', " "));
@@ -26,7 +22,7 @@
 ## First line "%NAME  summary" of at most 75 characters, then a blank
 ## comment line; every module has an example with a stated result.
 %!test
-%! for name = modules ()
+%! for name = module_names ()
 %!   [blocks, lines] = help_blocks (fullfile (help_dir (), [name{1} ".m"]));
 %!   first = ["%" lines{1}];
 %!   assert (numel (first) <= 75, "%s: first line has %d characters", name{1}, numel (first));
@@ -44,7 +40,7 @@
 %!test
 %! mexdir = fileparts (which ("text_slice"));
 %! ran = 0;
-%! for name = modules ()
+%! for name = module_names ()
 %!   for b = help_blocks (fullfile (help_dir (), [name{1} ".m"]))
 %!     [out, status, left] = run_help_block (b.code, mexdir);
 %!     where = sprintf ("%s.m line %d (%s)", name{1}, b.line, b.title);
@@ -80,7 +76,7 @@
 ## Contents.m names each module with the summary of its own first line.
 %!test
 %! [~, contents] = help_blocks (fullfile (help_dir (), "Contents.m"));
-%! for name = modules ()
+%! for name = module_names ()
 %!   row = contents(! cellfun (@isempty, regexp (contents, ['^\s+' name{1} '\s+- '])));
 %!   assert (numel (row) == 1, "Contents.m: %s listed %d times", name{1}, numel (row));
 %!   assert (regexprep (row{1}, '^\s+\S+\s+- ', ""), h1_summary (name{1}));
@@ -95,7 +91,7 @@
 %! dest = fullfile (base, "snp_kernels");
 %! mkdir (base); mkdir (dest);
 %! unwind_protect
-%!   for name = modules ()
+%!   for name = module_names ()
 %!     copyfile (fullfile (help_dir (), [name{1} ".m"]), dest);
 %!     copyfile (fullfile (mexdir, [name{1} ".mex"]), dest);
 %!   endfor
@@ -106,7 +102,7 @@
 %!           "help text_to_bits\n"];
 %!   [out, status] = run_help_block (code, dest);
 %!   assert (status == 0, "%s", out);
-%!   for name = modules ()
+%!   for name = module_names ()
 %!     listed = [name{1} '\s+- ' regexptranslate("escape", h1_summary (name{1}))];
 %!     assert (! isempty (regexp (out, listed, "once")), "help snp_kernels does not list %s", name{1});
 %!   endfor
@@ -124,7 +120,7 @@
 %! readme = fileread (fullfile (help_dir (), "..", "README.md"));
 %! section = regexp (readme, '\n## Recipes\n(.*?)\n## ', "tokens", "once"){1};
 %! all_blocks = [];
-%! for name = modules ()
+%! for name = module_names ()
 %!   all_blocks = [all_blocks, help_blocks(fullfile (help_dir (), [name{1} ".m"]))];
 %! endfor
 %! lines = strsplit (section, "\n");

@@ -10,6 +10,7 @@
 #include "tests/unit/allele_inputs.h"
 #include "tests/unit/hmm_module_support.h"
 #include "tests/unit/module_entries.h"
+#include "tests/unit/refusal_check.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ struct long_call {
     int nlhs;
     std::vector<stand_in::Array> in;
 
-    std::vector<const mxArray*> list() const {
-        std::vector<const mxArray*> v;
-        for (const auto& a : in) v.push_back(a.get());
-        return v;
-    }
 };
 
 // Each call does at least two polling periods of work (about 4M units each:
@@ -49,18 +45,14 @@ TEST(NumericInterrupt, LongCallsEndCleanly) {
     for (const long_call& c : long_calls()) {
         // From the first look on, and from a later one: mid-pass.
         for (long long polls : {0, 1}) {
-            const long before = stand_in::live_arrays();
             stand_in::interrupt_after(polls);
-            stand_in::Outcome o = stand_in::call(c.entry, c.nlhs, c.list());
-            EXPECT_TRUE(o.failed) << c.module << " " << polls;
-            EXPECT_EQ(o.identifier, std::string(c.module) + ":interrupted") << c.module;
-            EXPECT_EQ(o.message, "Interrupted by the user") << c.module;
-            EXPECT_TRUE(o.no_outputs()) << c.module;
-            EXPECT_TRUE(o.clean()) << c.module;
-            EXPECT_EQ(stand_in::live_arrays(), before) << c.module;
+            refusal_check::expect_refusal(c.entry, c.nlhs, refusal_check::list_of(c.in),
+                                          std::string(c.module) + ":interrupted",
+                                          "Interrupted by the user",
+                                          std::string(c.module) + " " + std::to_string(polls));
         }
         // Disarmed after the call: the same call runs to its end.
-        stand_in::Outcome o = stand_in::call(c.entry, c.nlhs, c.list());
+        stand_in::Outcome o = stand_in::call(c.entry, c.nlhs, refusal_check::list_of(c.in));
         EXPECT_FALSE(o.failed) << c.module << " " << o.message;
         EXPECT_TRUE(o.clean()) << c.module;
     }
