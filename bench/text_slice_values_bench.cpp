@@ -52,7 +52,7 @@ int main() {
     const snp::files::value_mode mode = snp::files::current_value_mode();
     std::printf("%-8s %14s %14s %14s %12s %12s %s\n", "format", "ours [MB/s]", "strtod [MB/s]",
                 "from_chars", "vs strtod", "vs fchars", "same bits");
-    for (const char* format : {"%.6g", "%.17g", "%d"}) {
+    for (const char* format : {"%.6g", "%.17g", "%d", "%.21g"}) {
         std::vector<std::string> lines;
         size_t bytes = 0;
         for (int i = 0; i < kLines; ++i) {

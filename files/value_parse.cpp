@@ -1,12 +1,10 @@
 #include "files/value_parse.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
 
 #if defined(__GLIBC__) || defined(__APPLE__)
 #include <locale.h>
@@ -311,7 +309,7 @@ double parse_double_reference(const char* begin, const char* end) {
 double parse_double(const char* begin, const char* end) {
     const char* p = begin;
     while (p < end && is_c_space(*p)) ++p;
-    // from_chars takes no '+' and no white space; a '-' it takes itself.
+    // The first byte after an optional sign says what kind of number it is.
     const char* q = p < end && *p == '+' ? p + 1 : p;
     const char* d = q == p && q < end && *q == '-' ? q + 1 : q;
     const bool decimal = d < end && (is_digit(*d) || *d == '.') &&
@@ -319,12 +317,10 @@ double parse_double(const char* begin, const char* end) {
     if (decimal) {
         double v;
         // A token too long for the window has more than 19 digits or a
-        // long exponent, which from_chars serves.
+        // long exponent: strtod in the C locale reads it. (Not the
+        // library's from_chars for double: it needs a newer C++ runtime
+        // than MATLAB loads.)
         if (decimal_from_copy(value_mode{}, p, static_cast<size_t>(end - p), v)) return v;
-        std::from_chars_result r = std::from_chars(q, end, v);
-        if (r.ec == std::errc()) return v;
-        if (r.ec == std::errc::invalid_argument) return 0.0;  // "." and the like
-        // Out of range: strtod's own overflow and underflow results.
     } else if (!(d < end && (*d == 'i' || *d == 'I' || *d == 'n' || *d == 'N' || *d == '0'))) {
         return 0.0;  // nothing strtod could read as a number
     }

@@ -11,8 +11,8 @@ namespace snp::files {
 
 // strtod: leading white space skipped, then the longest prefix that reads
 // as a number (decimal, hexadecimal, inf, nan); none gives 0. Plain decimal
-// text goes through std::from_chars, which rounds as strtod does; every
-// other form, and a result out of range, through strtod itself.
+// text of up to 19 significant digits is read by our own exact code; every
+// other form through strtod in the C locale.
 double parse_double(const char* begin, const char* end);
 
 // strtol in base 10 reads the token as exactly the integer 1: white space,

@@ -211,7 +211,7 @@ char* from_digits(char* o, double a, char conv, int prec, bool wide) {
 }
 
 // The conversion of |v| (sign, padding and case come after): the digit
-// paths where their bytes are certain, to_chars with the precision else.
+// paths where their bytes are certain, printf's own conversion else.
 char* magnitude(const value_printer& p, char* o, char* end, double a, char conv, int prec) {
     if (std::isnan(a)) {
         std::memcpy(o, "nan", 3);
@@ -236,10 +236,16 @@ char* magnitude(const value_printer& p, char* o, char* end, double a, char conv,
     } else if (char* done = from_digits(o, a, conv, prec, p.extended)) {
         return done;
     }
-    const std::chars_format style = conv == 'f'   ? std::chars_format::fixed
-                                    : conv == 'e' ? std::chars_format::scientific
-                                                  : std::chars_format::general;
-    return std::to_chars(o, end, a, style, prec).ptr;
+    // printf itself: the point is '.' here (exact_fast holds). Not the
+    // library's to_chars with a precision, which needs a newer C++ runtime
+    // than MATLAB loads.
+    const char* spec = conv == 'f' ? "%.*f" : conv == 'e' ? "%.*e" : "%.*g";
+    const size_t room = static_cast<size_t>(end - o);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int n = std::snprintf(o, room, spec, prec, a);
+#pragma GCC diagnostic pop
+    return n > 0 ? o + std::min(static_cast<size_t>(n), room - 1) : o;
 }
 
 void hold(char* dst, size_t* len, const std::string& text) {

@@ -2,7 +2,7 @@
 // for it. Formats of f F e E g G with the flags - + and space, in a locale
 // whose decimal point is '.', are printed here: whole numbers inline, other
 // values from an integer scaled by an exact power of ten when its rounding is
-// certain, else by std::to_chars with the precision. Every other format goes
+// certain, else by snprintf of the bare conversion. Every other format goes
 // through snprintf with a conversion rebuilt from the parsed fields. The
 // paths of our own round to nearest, as printf does in the default rounding
 // mode, which the hosts keep.
@@ -30,7 +30,7 @@ struct value_printer {
     char suffix[kMaxFormatLength + kCopySlack];
     size_t prefix_len, suffix_len;
     char conversion[40];  // e.g. "%-+12.6e": the conversion alone, never outside text
-    bool exact_fast;      // the to_chars path applies
+    bool exact_fast;      // the paths of our own apply
     bool extended;        // long double is x87's extended format: 16 to 18 digits too
     size_t max_bytes;     // most bytes one value prints, literal text included
     // The whole-number path: no width, lower-case f or g.
