@@ -7,7 +7,11 @@ function build_modules (out_dir)
   %
   %   Works in MATLAB (mex) and in GNU Octave (mex, i.e. mkoctfile --mex),
   %   with the same numeric flags as the CMake build: no contraction into
-  %   fused multiply-add, no fast-math, C++17, only mexFunction exported.
+  %   fused multiply-add, no fast-math, C++17. Each module exports only its
+  %   entry points: in Octave mexFunction, by our export list; in MATLAB
+  %   mexFunction and the API version query of MATLAB's own version source,
+  %   by the export list MATLAB's mex passes (a blanket hidden visibility
+  %   would hide that query, so MATLAB gets none).
   %
   %   See also LSE_COMBINE, ALLELE_COST, HMM_SMOOTH, TEXT_SLICE.
 
@@ -21,8 +25,14 @@ function build_modules (out_dir)
   end
 
   modules = registry (root);
-  flags = '-std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden';
+  flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
   is_octave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
+  % dladdr (core/vector_math.cpp) is in libdl before glibc 2.34, and
+  % MATLAB's mex links with --no-undefined.
+  libs = {};
+  if isunix () && ~ismac ()
+    libs = {'-ldl'};
+  end
 
   % Octave's mex hands its options to a shell unquoted: every path given to
   % it is relative to the project folder and free of blanks, and each module
@@ -43,15 +53,18 @@ function build_modules (out_dir)
     fprintf ('build_modules: %s\n', name);
     if is_octave
       old = getenv ('CXXFLAGS');
-      setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' ' flags ' -DSNP_HOST_OCTAVE']);
+      setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' ' flags ...
+                           ' -fvisibility=hidden -fvisibility-inlines-hidden -DSNP_HOST_OCTAVE']);
       cleanup = onCleanup (@() setenv ('CXXFLAGS', old));
       built = ['build_modules_' name '.mex'];
-      mex ('-I.', '-Wl,--version-script=cmake/mex_exports.map', '-o', built, sources{:});
+      mex ('-I.', '-Wl,--version-script=cmake/mex_exports.map', '-o', built, sources{:}, libs{:});
       clear cleanup;
       movefile (built, fullfile (out_dir, [name '.mex']), 'f');
     else
-      mex ('-I.', ['CXXFLAGS=$CXXFLAGS ' flags], '-lut', '-outdir', out_dir, ...
-           '-output', name, sources{:});
+      % The interleaved complex API; mxGetPr is only read from real
+      % double arrays. libut holds the interrupt query.
+      mex ('-R2018a', '-I.', ['CXXFLAGS=$CXXFLAGS ' flags], '-outdir', out_dir, ...
+           '-output', name, sources{:}, '-lut', libs{:});
     end
     if ~strcmp (out_dir, canonical (here))
       copyfile (fullfile (root, modules(i).help), fullfile (out_dir, [name '.m']));

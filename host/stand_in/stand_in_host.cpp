@@ -413,16 +413,31 @@ Outcome call_once(Entry entry, int nlhs, const std::vector<const mxArray*>& inpu
 
 long long g_interrupt_polls = -1;  // looks left before an interrupt shows; <0: none
 
+int g_interrupt_clears = 0;
+
 void interrupt_after(long long polls) { g_interrupt_polls = polls; }
+
+void set_interrupt_pending(bool pending) {
+    if (pending) {
+        g_interrupt_polls = 0;
+    } else {
+        if (g_interrupt_polls == 0) ++g_interrupt_clears;
+        g_interrupt_polls = -1;
+    }
+}
+
+int interrupt_clears() { return g_interrupt_clears; }
 
 Outcome call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
     const long long armed = g_interrupt_polls;
+    g_interrupt_clears = 0;
     Outcome o = call_once(entry, nlhs, inputs);
     // The heap count is process-wide: another thread (a fuzzer's monitor)
     // or a one-time runtime allocation can land in the window. A module's
     // own leak repeats, so a failed call that seems to leak is measured again.
     if (o.failed && o.heap_leaked != 0) {
         g_interrupt_polls = armed;
+        g_interrupt_clears = 0;
         o = call_once(entry, nlhs, inputs);
     }
     g_interrupt_polls = -1;
@@ -619,3 +634,5 @@ extern "C" bool stand_in_interrupt_pending(void) {
     --left;
     return false;
 }
+
+extern "C" void stand_in_clear_interrupt(void) { stand_in::set_interrupt_pending(false); }

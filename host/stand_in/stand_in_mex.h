@@ -89,5 +89,8 @@ int mexPrintf(const char* fmt, ...);
 // Not a MEX call: the stand-in's way of showing a pending interrupt, which
 // tests arm with stand_in::interrupt_after.
 bool stand_in_interrupt_pending(void);
+// Not a MEX call either: the stand-in's reset of a pending interrupt, the
+// counterpart of the hosts' own.
+void stand_in_clear_interrupt(void);
 
 }  // extern "C"

@@ -1,0 +1,10 @@
+// libut of the stand-in MATLAB: the interrupt query and its reset, which
+// MATLAB keeps outside the documented API, over the stand-in host's
+// pending interrupt (libmx here).
+#include "host/stand_in/harness.h"
+
+extern "C" bool utIsInterruptPending(void) { return stand_in_interrupt_pending(); }
+
+// MATLAB's own call to set or clear a pending Ctrl-C; the stand-in records
+// a clear so that tests can see a module acknowledge the interrupt.
+extern "C" void utSetInterruptPending(bool pending) { stand_in::set_interrupt_pending(pending); }
