@@ -13,6 +13,8 @@ for t in "$dir"/*_test; do
   # valgrind's own replacement cannot share; they run in the other trees.
   case "$(basename "$t")" in
     allocation_failure_test|fuzz_regressions_test) echo "skipped: $(basename "$t")"; continue ;;
+    # The same tests over the MATLAB-shaped build of the same code.
+    matlab_*) continue ;;
   esac
   log=$(mktemp)
   if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
