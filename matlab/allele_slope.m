@@ -21,13 +21,13 @@
 %     P = struct('nSnp',1,'nDim',1,'nPaternal',1,'nMaternal',1,'isSame',0);
 %     X = [0 0];
 %     [g, H] = allele_slope(X, 2, struct('A',1,'B',0), 1, P);
-%     disp([g H])
+%     fprintf('%g %g %g\n', [g H]')
 %     X = X - reshape(H \ g, size(X));
-%     disp(X)
+%     fprintf('%g %g\n', X)
 %   prints:
-%     -0.5000   0.2500        0
-%     -0.5000        0   0.2500
-%     2   2
+%     -0.5 0.25 0
+%     -0.5 0 0.25
+%     2 2
 %   With PARAM.isSame = 0 the slots are the columns of X in order, so a
 %   Newton step on all candidates is X = X - reshape(H \ g, size(X)).
 %

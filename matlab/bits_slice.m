@@ -22,12 +22,12 @@
 %
 %   Example:
 %     P = uint8([13 1; 2 0]);       % rows 1 0 1 1 0 0 0 0 1 and 0 1 0 ... 0
-%     disp(bits_slice(P, 1, 1:9))
-%     disp(bits_slice(P, [2 1 2], [2 9]))
+%     fprintf('%d ', bits_slice(P, 1, 1:9)); fprintf('\n')
+%     fprintf('%d %d\n', bits_slice(P, [2 1 2], [2 9])')
 %   prints:
-%     1  0  1  1  0  0  0  0  1
-%     1  0
-%     0  1
-%     1  0
+%     1 0 1 1 0 0 0 0 1
+%     1 0
+%     0 1
+%     1 0
 %
 %   See also TEXT_TO_BITS.

@@ -30,9 +30,9 @@
 %     St = [1 0 0 1; 0 1 1 0];
 %     Ev = [0.9 0.1; 0.9 0.1];
 %     [path, score] = hmm_decode(Em, St, Ev, 2, 3);
-%     disp(path + 1); fprintf('score = %.4f\n', score)
+%     fprintf('%d ', path + 1); fprintf('\nscore = %.4f\n', score)
 %   prints:
-%     1   1   1
+%     1 1 1
 %     score = -2.8418
 %   PATH is 0-based: PATH + 1 are the state numbers of MATLAB and Octave.
 %
@@ -52,9 +52,9 @@
 %     EV = [-ones(T-1, 1), zeros(T-1, 1)];
 %     states = hmm_decode(EM, ST, EV, N, T, 1) + 1;
 %     [post, logZ] = hmm_smooth(EM, ST, EV, N, T, 1);
-%     disp(states); fprintf('logZ = %.4f\n', logZ)
+%     fprintf('%d ', states); fprintf('\nlogZ = %.4f\n', logZ)
 %   prints:
-%     1   1   2   2   2   2   2   2
+%     1 1 2 2 2 2 2 2
 %     logZ = -9.1123
 %   STATES is what hmmviterbi(y, Tr, E) of the statistics package gives
 %   once that function's own conventions are matched (it starts in state 1

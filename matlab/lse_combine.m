@@ -28,11 +28,11 @@
 %   Example:
 %     fprintf('%.4f\n', lse_combine([-1000 -1001 -1002]))
 %     fprintf('%g\n', log(sum(exp([-1000 -1001 -1002]))))   % underflows
-%     disp(lse_combine([0 1; 2 3], 0) - log(exp([0 1; 2 3]) + 1))
+%     fprintf('%.4f %.4f\n', lse_combine([0 1; 2 3], 0)')   % log(exp(x) + 1)
 %   prints:
 %     -999.5924
 %     -Inf
-%     0   0
-%     0   0
+%     0.6931 1.3133
+%     2.1269 3.0486
 %
 %   See also HMM_SMOOTH, ALLELE_COST.

@@ -58,9 +58,9 @@
 %     fprintf('%s', fileread(f))
 %     X = rand(3);
 %     text_dump(X, f, '%.17g ');                % 17 digits read back exactly
-%     disp(isequal(text_slice(f, 1:3, 1:3), X))
+%     fprintf('%d\n', isequal(text_slice(f, 1:3, 1:3), X))
 %     text_dump([], f, '%g');                   % empties the file
-%     disp(numel(fileread(f)))
+%     fprintf('%d\n', numel(fileread(f)))
 %     delete(f);
 %   prints:
 %     1 2

@@ -13,7 +13,7 @@
 %   first h lines are a header or comments is line r + h:
 %   TEXT_SLICE(FILE, ROWS + h, COLS). With '#' lines anywhere, the line
 %   numbers of the rows TEXT_TO_BITS counts are
-%     L = find(~strncmp(strsplit(fileread(FILE), "\n"), '#', 1));
+%     L = find(~strncmp(regexp(fileread(FILE), '\n', 'split'), '#', 1));
 %   and TEXT_SLICE(FILE, L(ROWS), COLS) reads its rows ROWS.
 %
 %   FILE is a name as Octave's own file functions take it: a leading ~ or
@@ -61,34 +61,34 @@
 %   Example:
 %     f = [tempname() '.txt'];
 %     fid = fopen(f, 'w'); fprintf(fid, '%d %d %d %d\n', magic(4)'); fclose(fid);
-%     disp(text_slice(f, [2 4], [1 3]))
+%     fprintf('%g %g\n', text_slice(f, [2 4], [1 3])')
 %     delete(f);
 %   prints:
-%     5   10
-%     4   15
+%     5 10
+%     4 15
 %
 %   Recipe (a header line and comment lines, read by both readers):
 %     f = [tempname() '.txt'];
 %     fid = fopen(f, 'w');
 %     fprintf(fid, '# id snp1 snp2 snp3\n0 1 2\n# batch 2\n2 2 0\n'); fclose(fid);
-%     disp(text_slice(f, 2, 1:3))     % line 2 is data row 1
-%     L = find(~strncmp(strsplit(fileread(f), "\n"), '#', 1));
-%     disp(text_slice(f, L(2), 1:3))  % data row 2 is line L(2) = 4
+%     fprintf('%g %g %g\n', text_slice(f, 2, 1:3))     % line 2 is data row 1
+%     L = find(~strncmp(regexp(fileread(f), '\n', 'split'), '#', 1));
+%     fprintf('%g %g %g\n', text_slice(f, L(2), 1:3))  % data row 2 is line L(2) = 4
 %     delete(f);
 %   prints:
-%     0   1   2
-%     2   2   0
+%     0 1 2
+%     2 2 0
 %
 %   Recipe (a CSV file; the same for ';' or any other separator):
 %     f = [tempname() '.csv'];  g = [tempname() '.txt'];
 %     fid = fopen(f, 'w'); fprintf(fid, '1,0,2\n2,1,0\n'); fclose(fid);
-%     disp(text_slice(f, 1:2, 1)')    % each line is one value
-%     fid = fopen(g, 'w'); fputs(fid, strrep(fileread(f), ',', ' ')); fclose(fid);
-%     disp(text_slice(g, 1:2, 1:3))
+%     fprintf('%g %g\n', text_slice(f, 1:2, 1))    % each line is one value
+%     fid = fopen(g, 'w'); fprintf(fid, '%s', strrep(fileread(f), ',', ' ')); fclose(fid);
+%     fprintf('%g %g %g\n', text_slice(g, 1:2, 1:3)')
 %     delete(f, g);
 %   prints:
-%     1   2
-%     1   0   2
-%     2   1   0
+%     1 2
+%     1 0 2
+%     2 1 0
 %
 %   See also TEXT_TO_BITS, TEXT_DUMP, DLMREAD.

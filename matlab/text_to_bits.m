@@ -20,7 +20,7 @@
 %   line, '#' lines included, so in a file with comment lines the same row
 %   index means different data in the two readers. The line numbers of the
 %   data rows, to hand to TEXT_SLICE, are
-%     L = find(~strncmp(strsplit(fileread(FILE), "\n"), '#', 1));
+%     L = find(~strncmp(regexp(fileread(FILE), '\n', 'split'), '#', 1));
 %   (row r is line L(r); with h comment lines at the top only, r + h).
 %
 %   Only blanks and tabs separate values, so a CSV line "1,0,1" is one
@@ -58,23 +58,23 @@
 %     fid = fopen(f, 'w');
 %     fprintf(fid, '# two rows\n1 0 1 1 0 0 0 0 1\n0 1 0 0 0 0 0 0 0\n'); fclose(fid);
 %     [P, R, C] = text_to_bits(f);
-%     disp(P); fprintf('R = %d, C = %d\n', R, C)
-%     disp(bits_slice(P, 1:R, 1:C))
+%     fprintf('%d %d\n', P'); fprintf('R = %d, C = %d\n', R, C)
+%     fprintf('%d %d %d %d %d %d %d %d %d\n', bits_slice(P, 1:R, 1:C)')
 %     delete(f);
 %   prints:
-%     13   1
-%     2   0
+%     13 1
+%     2 0
 %     R = 2, C = 9
-%     1  0  1  1  0  0  0  0  1
-%     0  1  0  0  0  0  0  0  0
+%     1 0 1 1 0 0 0 0 1
+%     0 1 0 0 0 0 0 0 0
 %
 %   Example (which values set a bit):
 %     f = [tempname() '.txt'];
 %     fid = fopen(f, 'w'); fprintf(fid, '1 01 +1 1.7 0 2 -1 4294967297 NA\n'); fclose(fid);
 %     [P, R, C] = text_to_bits(f);
-%     disp(bits_slice(P, 1, 1:C))
+%     fprintf('%d ', bits_slice(P, 1, 1:C)); fprintf('\n')
 %     delete(f);
 %   prints:
-%     1  1  1  1  0  0  0  0  0
+%     1 1 1 1 0 0 0 0 0
 %
 %   See also BITS_SLICE, TEXT_SLICE, TEXT_DUMP.

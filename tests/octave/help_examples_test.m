@@ -56,6 +56,26 @@
 %! endfor
 %! assert (ran >= 14);
 
+## Every block holds in MATLAB too, which cannot run here: no call or
+## syntax of Octave's own, and no disp, whose spacing differs between the
+## hosts (fprintf prints the same bytes in both). Quoted text and comments
+## are left out of the search.
+%!test
+%! octave_only = {'\<fputs\>', '\<puts\>', '\<fdisp\>', '\<printf\>', '\<disp\>', '"', ...
+%!                '\<end(if|for|while|function|_try_catch|_unwind_protect)\>', '\<unwind_protect\>', ...
+%!                '!', '#', '\+\+', '[-+*/]='};
+%! for name = module_names ()
+%!   for b = help_blocks (fullfile (help_dir (), [name{1} ".m"]))
+%!     code = regexprep (b.code, "(?<![\\w)\\]}.'])'([^'\n]|'')*'", "''");
+%!     code = regexprep (code, '%[^\n]*', "");
+%!     for k = 1:numel (octave_only)
+%!       hit = regexp (code, octave_only{k}, "match", "once");
+%!       assert (isempty (hit), "%s.m line %d (%s): '%s' does not run in MATLAB as in Octave", ...
+%!               name{1}, b.line, b.title, hit);
+%!     endfor
+%!   endfor
+%! endfor
+
 ## The extractor sees what a reader sees: a block ends at a blank comment
 ## line, its output starts at "prints:", prose after it is not code.
 %!test
