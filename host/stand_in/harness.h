@@ -37,6 +37,13 @@ struct Outcome {
     int blocks_leaked = 0;   // mxMalloc/mxArrayToString blocks never freed
     int files_leaked = 0;    // descriptors the call left open
     long long heap_leaked = 0;  // bytes still held after a failed call
+    // When the host itself ran out of memory (inside mxCreate* or
+    // mxMalloc): what the module held at that moment, besides host memory.
+    // MATLAB may end the call there by longjmp, running no destructor, so
+    // both must be 0.
+    bool host_out_of_memory = false;
+    long long heap_held_at_host_error = 0;
+    int files_open_at_host_error = 0;
 
     // Nothing of the call survives but its outputs.
     bool clean() const {
@@ -57,6 +64,22 @@ struct Outcome {
 // as MATLAB and Octave do.
 Outcome call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs);
 
+// Which host the stand-in models where the two differ. Octave: characters
+// are bytes, empty arrays have data, mxGetPr reads the real part of a
+// complex array, a host out of memory is "standIn:outOfMemory". MATLAB:
+// characters are UTF-16 (text() decodes UTF-8, mxArrayToString encodes
+// it), the data of an empty array is NULL, mxGetPr refuses a complex array
+// (the interleaved API), string values exist, and a host out of memory is
+// MATLAB's own "MATLAB:nomem". The stand-in MATLAB's libmx models MATLAB;
+// the stand-in host of the C++ tests models Octave unless told otherwise.
+enum class host_model { octave, matlab };
+host_model model();
+void set_model(host_model m);
+// The identifier of the host's own out-of-memory error under the model.
+inline const char* host_out_of_memory_id() {
+    return model() == host_model::matlab ? "MATLAB:nomem" : "standIn:outOfMemory";
+}
+
 // Input constructors. Values are column-major.
 Array real(mwSize m, mwSize n, const std::vector<double>& values = {});
 Array real_nd(const std::vector<mwSize>& dims, const std::vector<double>& values = {});
@@ -66,6 +89,10 @@ Array column(const std::vector<double>& values);
 Array uint8(mwSize m, mwSize n, const std::vector<uint8_t>& values = {});
 Array text(const std::string& s);
 Array text_rows(const std::vector<std::string>& rows);  // char matrix, equal lengths
+Array text_units(const std::u16string& units);          // 1 x n, the units as given
+// A MATLAB string scalar ("f.txt"): an object of class string, not char
+// (under the Octave model, which has none, a char array).
+Array string_scalar(const std::string& s);
 Array of_class(mxClassID cls, mwSize m, mwSize n);      // zero-filled numeric/logical
 Array complex_real(mwSize m, mwSize n, const std::vector<double>& values = {});
 Array sparse(mwSize m, mwSize n);

@@ -39,6 +39,7 @@ struct mxArray_stand_in {
     std::vector<std::string> field_names;
     std::vector<mxArray*> fields;  // element-major: element e, field f at e*nf+f
     std::vector<mxArray*> cells;
+    std::string class_name;  // of an object (mxOBJECT_CLASS): "string"
     // Tracking: every top-level array is on one list with its creation serial.
     mxArray_stand_in* prev = nullptr;
     mxArray_stand_in* next = nullptr;
@@ -78,6 +79,52 @@ BlockHeader* g_block_head = nullptr;
     throw e;
 }
 
+#if defined(STAND_IN_MODEL_MATLAB)
+stand_in::host_model g_model = stand_in::host_model::matlab;
+#else
+stand_in::host_model g_model = stand_in::host_model::octave;
+#endif
+bool matlab() { return g_model == stand_in::host_model::matlab; }
+
+long long heap_in_use();
+int open_descriptors();
+
+// The heap the host itself takes and gives back during a call (arrays,
+// mxMalloc blocks), so that what the module holds can be told apart.
+bool g_in_call = false;
+long long g_call_heap_start = 0;
+int g_call_fds_start = 0;
+long long g_host_heap = 0;
+bool g_host_oom = false;
+long long g_held_heap = 0;
+int g_held_files = 0;
+
+int g_host_depth = 0;
+long long g_host_scope_start = 0;  // the heap when the outermost scope began
+struct host_heap_scope {
+    // The outermost scope counts (a creator calls make, which has its own).
+    bool counts = g_in_call && g_host_depth++ == 0;
+    long long before = counts ? (g_host_scope_start = heap_in_use()) : 0;
+    ~host_heap_scope() {
+        if (g_in_call) --g_host_depth;
+        if (counts) g_host_heap += heap_in_use() - before;
+    }
+};
+
+// The host's own out of memory: what the module holds now is what a
+// longjmp out of here would lose.
+[[noreturn]] void host_out_of_memory() {
+    if (g_in_call) {
+        g_host_oom = true;
+        // Inside a host call, what it took so far is the host's.
+        const long long now = g_host_depth > 0 ? g_host_scope_start : heap_in_use();
+        g_held_heap = now - g_call_heap_start - g_host_heap;
+        g_held_files = open_descriptors() - g_call_fds_start;
+    }
+    if (matlab()) raise("MATLAB:nomem", "Out of memory.");
+    raise("standIn:outOfMemory", "Out of memory (stand-in host)");
+}
+
 long g_action_after = -1;
 std::function<void()> g_action;
 
@@ -93,7 +140,7 @@ void count_allocation() {
     if (g_fail_after < 0) return;
     if (g_fail_after == 0) {
         g_fail_after = -1;
-        raise("standIn:outOfMemory", "Out of memory (stand-in host)");
+        host_out_of_memory();
     }
     --g_fail_after;
 }
@@ -131,6 +178,7 @@ void unlink(mxArray* a) {
 
 mxArray* make(mxClassID cls, const std::vector<mwSize>& dims_in, bool cplx) {
     count_allocation();
+    host_heap_scope host;
     // Running out of memory here is the host's own error, as in a real
     // host, and leaves nothing behind.
     std::unique_ptr<mxArray_stand_in> a;
@@ -156,7 +204,7 @@ mxArray* make(mxClassID cls, const std::vector<mwSize>& dims_in, bool cplx) {
             std::free(a->imag);
         }
         a.reset();
-        raise("standIn:outOfMemory", "Out of memory (stand-in host)");
+        host_out_of_memory();
     }
     link(a.get());
     return a.release();
@@ -164,6 +212,7 @@ mxArray* make(mxClassID cls, const std::vector<mwSize>& dims_in, bool cplx) {
 
 void destroy(mxArray* a) {
     if (!a) return;
+    host_heap_scope host;
     for (mxArray* f : a->fields) destroy(f);
     for (mxArray* c : a->cells) destroy(c);
     std::free(a->data);
@@ -190,6 +239,72 @@ long long heap_in_use() {
 #endif
 }
 
+// UTF-8 to UTF-16 units; a byte that starts no valid sequence stands for
+// itself.
+std::u16string utf16_of(const std::string& s) {
+    std::u16string u;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1f) : len == 3 ? (c & 0x0f) : (c & 0x07);
+        for (int k = 1; k < len; ++k) {
+            if (i + static_cast<size_t>(k) >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) {
+                len = 0;
+                break;
+            }
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        }
+        if (len == 0) {
+            u.push_back(c);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            u.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
+            u.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
+        } else {
+            u.push_back(static_cast<char16_t>(cp));
+        }
+        i += static_cast<size_t>(len);
+    }
+    return u;
+}
+
+// UTF-16 units to UTF-8, a NUL unit kept as a NUL byte.
+std::string utf8_of(const char16_t* u, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        char32_t cp = u[i];
+        if (cp >= 0xd800 && cp < 0xdc00 && i + 1 < n && u[i + 1] >= 0xdc00 && u[i + 1] < 0xe000)
+            cp = 0x10000 + ((cp - 0xd800) << 10) + (u[++i] - 0xdc00);
+        if (cp < 0x80) {
+            s.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            s.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        } else if (cp < 0x10000) {
+            s.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        } else {
+            s.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        }
+    }
+    return s;
+}
+
+// The characters of s as this host stores them.
+std::u16string units_of(const std::string& s) {
+    if (matlab()) return utf16_of(s);
+    std::u16string u;
+    for (char c : s) u.push_back(static_cast<unsigned char>(c));
+    return u;
+}
+
 }  // namespace
 
 namespace stand_in {
@@ -212,10 +327,22 @@ extern "C" {
 double* mxGetPr(const mxArray* a) {
     if (a->cls != mxDOUBLE_CLASS || a->is_sparse)
         raise("standIn:getPrClass", "mxGetPr on an array that is not full double");
+    if (matlab() && a->is_complex)
+        raise("standIn:getPrComplex", "mxGetPr on a complex array (interleaved complex API)");
+    if (matlab() && count_of(a->dims) == 0) return nullptr;
     return static_cast<double*>(a->data);
 }
 
-void* mxGetData(const mxArray* a) { return a->data; }
+void* mxGetData(const mxArray* a) {
+    if (matlab() && count_of(a->dims) == 0) return nullptr;
+    return a->data;
+}
+
+mxChar* mxGetChars(const mxArray* a) {
+    if (a->cls != mxCHAR_CLASS) return nullptr;
+    if (matlab() && count_of(a->dims) == 0) return nullptr;
+    return static_cast<mxChar*>(a->data);
+}
 
 size_t mxGetM(const mxArray* a) { return a->dims[0]; }
 
@@ -266,13 +393,27 @@ int mxGetNumberOfFields(const mxArray* a) {
 
 mxClassID mxGetClassID(const mxArray* a) { return a->cls; }
 
+// Octave: each character is a byte. MATLAB (R2022a on): UTF-8, so that a
+// character may take up to four bytes; a NUL stays in the copy.
 char* mxArrayToString(const mxArray* a) {
     if (a->cls != mxCHAR_CLASS) return nullptr;
     size_t n = count_of(a->dims);
+    const char16_t* c = static_cast<const char16_t*>(a->data);
+    if (matlab()) return mxArrayToUTF8String(a);
     char* s = static_cast<char*>(mxMalloc(n + 1));
-    const uint16_t* c = static_cast<const uint16_t*>(a->data);
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(c[i]);
     s[n] = '\0';
+    return s;
+}
+
+char* mxArrayToUTF8String(const mxArray* a) {
+    host_heap_scope host;
+    if (a->cls != mxCHAR_CLASS) return nullptr;
+    if (!matlab()) return mxArrayToString(a);
+    const std::string text = utf8_of(static_cast<const char16_t*>(a->data), count_of(a->dims));
+    char* s = static_cast<char*>(mxMalloc(text.size() + 1));
+    std::memcpy(s, text.data(), text.size());
+    s[text.size()] = '\0';
     return s;
 }
 
@@ -291,31 +432,48 @@ bool mxIsNumeric(const mxArray* a) {
 }
 bool mxIsEmpty(const mxArray* a) { return count_of(a->dims) == 0; }
 
+bool mxIsClass(const mxArray* a, const char* name) {
+    static const char* const names[] = {"unknown", "cell",   "struct", "logical",  "char",
+                                        "void",    "double", "single", "int8",     "uint8",
+                                        "int16",   "uint16", "int32",  "uint32",   "int64",
+                                        "uint64",  "function_handle", "opaque", ""};
+    if (a->cls == mxOBJECT_CLASS) return a->class_name == name;
+    return std::strcmp(names[a->cls], name) == 0;
+}
+
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity c) {
+    host_heap_scope host;
     return make(mxDOUBLE_CLASS, {m, n}, c == mxCOMPLEX);
 }
 
 mxArray* mxCreateDoubleScalar(double v) {
+    host_heap_scope host;
     mxArray* a = make(mxDOUBLE_CLASS, {1, 1}, false);
     *static_cast<double*>(a->data) = v;
     return a;
 }
 
 mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID cls, mxComplexity c) {
+    host_heap_scope host;
     return make(cls, {m, n}, c == mxCOMPLEX);
 }
 
 mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID cls, mxComplexity c) {
+    host_heap_scope host;
     return make(cls, std::vector<mwSize>(dims, dims + ndim), c == mxCOMPLEX);
 }
 
-mxArray* mxCreateLogicalMatrix(mwSize m, mwSize n) { return make(mxLOGICAL_CLASS, {m, n}, false); }
+mxArray* mxCreateLogicalMatrix(mwSize m, mwSize n) {
+    host_heap_scope host;
+    return make(mxLOGICAL_CLASS, {m, n}, false);
+}
 
 mxArray* mxCreateString(const char* s) {
-    size_t n = std::strlen(s);
+    host_heap_scope host;
+    const std::u16string u = units_of(s);
+    const size_t n = u.size();
     mxArray* a = make(mxCHAR_CLASS, {n ? 1u : 0u, n}, false);
-    uint16_t* c = static_cast<uint16_t*>(a->data);
-    for (size_t i = 0; i < n; ++i) c[i] = static_cast<unsigned char>(s[i]);
+    if (n) std::memcpy(a->data, u.data(), n * sizeof(char16_t));
     return a;
 }
 
@@ -357,8 +515,9 @@ void mxDestroyArray(mxArray* a) { destroy(a); }
 
 void* mxMalloc(size_t n) {
     count_allocation();
+    host_heap_scope host;
     auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + n));
-    if (!h) raise("standIn:outOfMemory", "Out of memory (stand-in host)");
+    if (!h) host_out_of_memory();
     h->serial = g_serial++;
     h->prev = nullptr;
     h->next = g_block_head;
@@ -375,6 +534,7 @@ void* mxCalloc(size_t n, size_t size) {
 
 void mxFree(void* p) {
     if (!p) return;
+    host_heap_scope host;
     BlockHeader* h = static_cast<BlockHeader*>(p) - 1;
     if (h->prev) h->prev->next = h->next; else g_block_head = h->next;
     if (h->next) h->next->prev = h->prev;
@@ -470,12 +630,22 @@ Outcome call_once(Entry entry, int nlhs, const std::vector<const mxArray*>& inpu
     const long long heap_before = heap_in_use();
     bool failed = false;
     HostError err;
+    g_host_oom = false;
+    g_host_heap = 0;
+    g_call_fds_start = fds_before;
+    g_call_heap_start = heap_in_use();
+    g_in_call = true;
     try {
         entry(nlhs, slots.get(), static_cast<int>(in.size()), in.data());
     } catch (const HostError& e) {
         err = e;
         failed = true;
     }
+    g_in_call = false;
+    g_host_depth = 0;
+    o.host_out_of_memory = g_host_oom;
+    o.heap_held_at_host_error = g_held_heap;
+    o.files_open_at_host_error = g_held_files;
 
     // Blocks from mxMalloc: a host frees them at the end of the call; count
     // the ones the module left, then free them.
@@ -541,21 +711,34 @@ Array uint8(mwSize m, mwSize n, const std::vector<uint8_t>& values) {
     return a;
 }
 
-Array text(const std::string& s) {
-    Array a(make(mxCHAR_CLASS, {s.empty() ? 0u : 1u, s.size()}, false));
-    uint16_t* c = static_cast<uint16_t*>(a->data);
-    for (size_t i = 0; i < s.size(); ++i) c[i] = static_cast<unsigned char>(s[i]);
+Array text_units(const std::u16string& u) {
+    Array a(make(mxCHAR_CLASS, {u.empty() ? 0u : 1u, u.size()}, false));
+    if (!u.empty()) std::memcpy(a->data, u.data(), u.size() * sizeof(char16_t));
     return a;
 }
 
+Array text(const std::string& s) { return text_units(units_of(s)); }
+
 Array text_rows(const std::vector<std::string>& rows) {
-    size_t m = rows.size(), n = m ? rows[0].size() : 0;
+    std::vector<std::u16string> u;
+    for (const std::string& r : rows) u.push_back(units_of(r));
+    size_t m = u.size(), n = m ? u[0].size() : 0;
     Array a(make(mxCHAR_CLASS, {m, n}, false));
-    uint16_t* c = static_cast<uint16_t*>(a->data);
+    char16_t* c = static_cast<char16_t*>(a->data);
     for (size_t i = 0; i < m; ++i)
-        for (size_t j = 0; j < n; ++j) c[i + j * m] = static_cast<unsigned char>(rows[i][j]);
+        for (size_t j = 0; j < n; ++j) c[i + j * m] = u[i][j];
     return a;
 }
+
+Array string_scalar(const std::string& s) {
+    if (!matlab()) return text(s);
+    Array a(make(mxOBJECT_CLASS, {1, 1}, false));
+    a->class_name = "string";
+    return a;
+}
+
+host_model model() { return g_model; }
+void set_model(host_model m) { g_model = m; }
 
 Array of_class(mxClassID cls, mwSize m, mwSize n) {
     return Array(make(cls, {m, n}, false));

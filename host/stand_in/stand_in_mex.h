@@ -28,8 +28,13 @@ typedef enum {
     mxUINT32_CLASS,
     mxINT64_CLASS,
     mxUINT64_CLASS,
-    mxFUNCTION_CLASS
+    mxFUNCTION_CLASS,
+    mxOPAQUE_CLASS,
+    mxOBJECT_CLASS
 } mxClassID;
+
+// Characters are UTF-16 code units (MATLAB's; Octave's are bytes).
+typedef char16_t mxChar;
 
 typedef enum { mxREAL = 0, mxCOMPLEX } mxComplexity;
 
@@ -50,6 +55,8 @@ mxArray* mxGetField(const mxArray* a, mwIndex index, const char* name);
 int mxGetNumberOfFields(const mxArray* a);
 mxClassID mxGetClassID(const mxArray* a);
 char* mxArrayToString(const mxArray* a);
+char* mxArrayToUTF8String(const mxArray* a);
+mxChar* mxGetChars(const mxArray* a);
 
 // Class queries
 bool mxIsDouble(const mxArray* a);
@@ -64,6 +71,7 @@ bool mxIsLogical(const mxArray* a);
 bool mxIsCell(const mxArray* a);
 bool mxIsNumeric(const mxArray* a);
 bool mxIsEmpty(const mxArray* a);
+bool mxIsClass(const mxArray* a, const char* name);
 
 // Creating and releasing
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity c);

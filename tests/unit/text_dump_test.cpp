@@ -271,7 +271,7 @@ TEST(TextDump, HostAllocationFailureLeavesNothing) {
         Outcome o = call(mex_text_dump, 0, {m.get(), name.get(), format.get()});
         fail_host_allocation_after(-1);
         EXPECT_TRUE(o.failed);
-        EXPECT_EQ(o.identifier, "standIn:outOfMemory");
+        EXPECT_EQ(o.identifier, stand_in::host_out_of_memory_id());
         EXPECT_TRUE(o.clean()) << k;
         EXPECT_EQ(read_all(path), "keep\n");
     }
