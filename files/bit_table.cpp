@@ -69,17 +69,29 @@ bool unchanged(const file_stamp& a, const file_stamp& b) {
     return same_status || a.links != b.links;
 }
 
-bit_table_file::bit_table_file(const char* path) : file_(open_for_reading(path)) {
-    before_ = stamp_of(file_.get());
-    reader_start(reader_, file_.get());
-    size_ = count_file(reader_);
+bit_table_file::bit_table_file(const char* path) : path_(path) {
+    file_handle file = open_for_reading(path);
+    before_ = stamp_of(file.get());
+    line_reader reader;
+    reader_start(reader, file.get());
+    size_ = count_file(reader);
     if (int64_t{size_.rows} * byte_cols() > INT32_MAX) raise(failure::too_large);
 }
 
 void bit_table_file::pack(uint8_t* bytes) {
-    reader_rewind(reader_);
-    readMatrix(reader_, size_, bytes);
-    if (!unchanged(before_, stamp_of(file_.get()))) raise(failure::file_changed);
+    file_handle file;
+    try {
+        file = open_for_reading(path_);
+    } catch (const failure_error& e) {
+        // Gone, or no longer a readable regular file, since it was counted.
+        if (e.code != failure::cannot_open) throw;
+        raise(failure::file_changed);
+    }
+    if (!unchanged(before_, stamp_of(file.get()))) raise(failure::file_changed);
+    line_reader reader;
+    reader_start(reader, file.get());
+    readMatrix(reader, size_, bytes);
+    if (!unchanged(before_, stamp_of(file.get()))) raise(failure::file_changed);
 }
 
 }  // namespace snp::files

@@ -48,8 +48,12 @@ bool unchanged(const file_stamp& before, const file_stamp& after);
 
 // A 0/1 text matrix file read in two passes with the packed matrix created
 // by the caller between them: opening counts (raising what count_file
-// raises, and too_large for a packed matrix of 2^31 bytes or more); pack
-// reads again and raises file_changed when the file was changed meanwhile.
+// raises, and too_large for a packed matrix of 2^31 bytes or more) and
+// closes the file again, so that the caller creates the matrix holding no
+// file and no buffer (a host may end the call inside that allocation
+// without running destructors); pack opens the same path again, reads, and
+// raises file_changed when it is not the file counted or was changed
+// meanwhile. The path must outlive the object.
 class bit_table_file {
 public:
     explicit bit_table_file(const char* path);
@@ -58,8 +62,7 @@ public:
     void pack(uint8_t* bytes);
 
 private:
-    file_handle file_;
-    line_reader reader_;
+    const char* path_;
     file_stamp before_;
     table_size size_;
 };

@@ -316,14 +316,24 @@ TEST(EnvironmentFaults, TextToBitsFileChangesBetweenPasses) {
         {"truncated to a row fewer", [&] { write_file(path, "# t\n1 0 1\n"); }, "fileChanged"},
         {"truncated inside a row", [&] { write_file(path, "# t\n1 0 1\n0 1"); }, "fileChanged"},
         {"emptied", [&] { write_file(path, ""); }, "fileChanged"},
-        // The open file still reads as it was: the counted rows are served.
-        {"removed", [&] { std::remove(path.c_str()); }, ""},
+        // The file is closed between the passes (the packed matrix is made
+        // while nothing of the file is held): its name must still name the
+        // file counted.
+        {"removed", [&] { std::remove(path.c_str()); }, "fileChanged"},
         {"replaced by another file",
          [&] {
              write_file(other, "1\n");
              std::rename(other.c_str(), path.c_str());
          },
-         ""},
+         "fileChanged"},
+        {"replaced by a copy of itself",
+         [&] {
+             // (The text written out: a capture of three would put the
+             // action on the heap, which the call's heap count would see.)
+             write_file(other, "# t\n1 0 1\n0 1 1\n");
+             std::rename(other.c_str(), path.c_str());
+         },
+         "fileChanged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
