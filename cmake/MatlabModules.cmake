@@ -8,7 +8,7 @@ if(NOT Matlab_FOUND)
   message(STATUS "MATLAB not found: MATLAB modules not built")
   return()
 endif()
-# libut holds the interrupt query of the host layer.
+# libut holds the interrupt query of mex/interrupt_probe.h.
 find_library(matlab_libut NAMES ut libut
              PATHS ${Matlab_ROOT_DIR}/bin/glnxa64 ${Matlab_ROOT_DIR}/bin/maci64
                    ${Matlab_ROOT_DIR}/bin/maca64 ${Matlab_ROOT_DIR}/extern/lib/win64/microsoft
@@ -25,8 +25,8 @@ foreach(v c_mexapi_version.c cpp_mexapi_version.cpp)
 endforeach()
 foreach(m ${SNP_MODULES})
   # R2018a: the interleaved complex API (ignored before that release).
-  matlab_add_mex(NAME matlab_${m} MODULE R2018a SRC ${CMAKE_SOURCE_DIR}/modules/${m}.cpp
-                 OUTPUT_NAME ${m} LINK_TO ${SNP_KERNELS} ${matlab_libut})
+  matlab_add_mex(NAME matlab_${m} MODULE R2018a SRC ${CMAKE_SOURCE_DIR}/mex/${m}.cpp
+                 OUTPUT_NAME ${m} LINK_TO ${SNP_KERNELS_${m}} ${matlab_libut})
   target_include_directories(matlab_${m} PRIVATE ${CMAKE_SOURCE_DIR})
   target_include_directories(matlab_${m} SYSTEM PRIVATE ${Matlab_INCLUDE_DIRS})
   # MATLAB's export list keeps mexFunction and the version query of the

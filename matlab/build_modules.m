@@ -25,7 +25,9 @@ function build_modules (out_dir)
   end
 
   modules = registry (root);
-  flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
+  % The numeric flags of every build path, from their one file.
+  numeric = strtrim (fileread (fullfile (root, 'cmake', 'numeric_flags.txt')));
+  flags = ['-std=c++17 ' numeric];
   is_octave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
   % dladdr (core/vector_math.cpp) is in libdl before glibc 2.34, and
   % MATLAB's mex links with --no-undefined.
@@ -43,7 +45,7 @@ function build_modules (out_dir)
   cd (root);
   for i = 1:numel (modules)
     name = modules(i).name;
-    sources = {fullfile('modules', [name '.cpp'])};
+    sources = {['mex/' name '.cpp']};
     for f = modules(i).areas
       listing = dir (fullfile (f{1}, '*.cpp'));
       for k = 1:numel (listing)
@@ -76,8 +78,8 @@ function build_modules (out_dir)
 end
 
 function modules = registry (root)
-  % The modules of modules/registry.txt: name, kernel areas, help file.
-  text = fileread (fullfile (root, 'modules', 'registry.txt'));
+  % The modules of calls/registry.txt: name, kernel areas, help file.
+  text = fileread (fullfile (root, 'calls', 'registry.txt'));
   lines = regexp (text, '[^\n]*', 'match');
   modules = struct ('name', {}, 'areas', {}, 'help', {});
   for k = 1:numel (lines)
@@ -87,8 +89,8 @@ function modules = registry (root)
     end
     modules(end+1) = struct ('name', words{1}, 'areas', {regexp(words{2}, '[^,]+', 'match')}, ...
                              'help', words{3});
-    if ~exist (fullfile (root, 'modules', [words{1} '.cpp']), 'file')
-      error ('build_modules:noSource', 'module %s is listed in modules/registry.txt but modules/%s.cpp is missing', ...
+    if ~exist (fullfile (root, 'mex', [words{1} '.cpp']), 'file')
+      error ('build_modules:noSource', 'module %s is listed in calls/registry.txt but mex/%s.cpp is missing', ...
              words{1}, words{1});
     end
   end

@@ -43,7 +43,7 @@ echo "== install"
 prefix="$work/installed"
 cmake --install "$work/build" --prefix "$prefix" >/dev/null
 status=0
-modules=$(grep -v '^[[:space:]]*\(#\|$\)' "$src/modules/registry.txt" | awk '{print $1 " " $3}')
+modules=$(grep -v '^[[:space:]]*\(#\|$\)' "$src/calls/registry.txt" | awk '{print $1 " " $3}')
 while read -r name help; do
   [ -f "$prefix/$name.mexa64" ] || { echo "missing: $name.mexa64"; status=1; }
   cmp -s "$src/$help" "$prefix/$name.m" || { echo "missing or different: $name.m"; status=1; }

@@ -1,7 +1,7 @@
 // libut of the stand-in MATLAB: the interrupt query and its reset, which
 // MATLAB keeps outside the documented API, over the stand-in host's
 // pending interrupt (libmx here).
-#include "host/stand_in/harness.h"
+#include "mex/stand_in/harness.h"
 
 extern "C" bool utIsInterruptPending(void) { return stand_in_interrupt_pending(); }
 

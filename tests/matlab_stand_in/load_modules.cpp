@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/stand_in/harness.h"
+#include "mex/stand_in/harness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 /* A stand-in for MATLAB's array API header, written for this project's
    MATLAB-shaped build test: our own declarations of the documented mx*
    functions the modules call, binary-compatible with the stand-in host
-   (host/stand_in), which libmx.so here is built from. Not MATLAB's header. */
+   (mex/stand_in), which libmx.so here is built from. Not MATLAB's header. */
 #ifndef SNP_STAND_IN_MATRIX_H
 #define SNP_STAND_IN_MATRIX_H
 
