@@ -14,9 +14,13 @@ struct allele_cost {
     template <class View>
     static void run(View& v) {
         const genotype_call c = read_genotype_call(v, genotype_result::cost);
-        double total = 0.0;
-        v.compute([&] { total = genotypeCost(&c.dims, c.inputs()); });
-        *v.create_doubles(0, 1, 1) = total;
+        // The result first (the host frees it should the genotypes be
+        // refused), then the views.
+        double* total = v.create_doubles(0, 1, 1);
+        v.compute([&] {
+            const genotype_views in(c);
+            *total = genotypeCost(&c.dims, in.inputs());
+        });
     }
 };
 

@@ -23,7 +23,10 @@ struct allele_slope {
         const int32_t n = slope_size(&c.dims);
         slope_accumulators out{v.create_doubles(0, n, 1), nullptr};
         if (v.outputs() >= 2) out.hessian = v.create_doubles(1, n, n);
-        v.compute([&] { add_slope(&c.dims, c.inputs(), out); });
+        v.compute([&] {
+            const genotype_views in(c);
+            add_slope(&c.dims, in.inputs(), out);
+        });
     }
 };
 

@@ -15,7 +15,10 @@
 //   arg  field(arg, name)              that element's field, or kNoArg
 //   bool number(arg, double*)          the first element of a real, full,
 //                                      non-empty numeric or logical input
-//   text_status text(arg, std::string*)   a char input as bytes
+//   text_status text(arg, const char**)   a char input as bytes (UTF-8),
+//                                      NUL-terminated, held by the view
+//                                      (host memory where the host has
+//                                      any) for the length of the call
 //   int64_t rows(arg), cols(arg)       extents as the MEX host sees them
 //                                      (columns: the trailing extents side
 //                                      by side), saturated far above 2^31
@@ -26,7 +29,7 @@
 //                                      for values that are checked, then
 //                                      used as indices or codes
 //   const uint8_t* bytes(arg)          the bytes of a uint8 input
-//   void note_file(const std::string&) the file the call works on, for
+//   void note_file(const char*)        the file the call works on, for
 //                                      hosts that name it in an error
 // Results, each created zero-filled and put in its slot at once (on a
 // failure the host frees it with the call):

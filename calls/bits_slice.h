@@ -39,9 +39,11 @@ struct bits_slice {
         // Every extent is a signed 32-bit count, the result's too.
         if (int64_t{rows.count} * cols.count > INT32_MAX) raise(failure::result_too_large);
 
+        // The result first, the scratch after: a host may end the call
+        // inside its own allocation without running destructors.
+        uint8_t* out = v.create_bytes(0, rows.count, cols.count);
         std::vector<int32_t> row0(static_cast<size_t>(rows.count));
         files::zero_based_rows(rows.values, rows.count, row0.data());
-        uint8_t* out = v.create_bytes(0, rows.count, cols.count);
         const uint8_t* packed = v.bytes(IN_PACKED);
         v.compute([&] {
             files::slice_packed(packed, P, row0.data(), rows.count, cols.values, cols.count, out);

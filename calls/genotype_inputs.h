@@ -22,14 +22,31 @@ inline constexpr failure_text kGenotypeFailures[] = {
 inline constexpr const char* kParamFields[] = {"nSnp", "nDim", "nPaternal", "nMaternal",
                                                "isSame"};
 
-// The five views, in their fixed order; none copies data.
+// The five inputs as the checks left them: the counts and the values.
 struct genotype_call {
     model_dims dims;
-    view2d X;
+    int32_t nCols;  // columns of X
+    const double* X;
     const double* genotype;
-    view2d A;
+    const double* A;
     const double* B;
+    const double* W;
+};
+
+// The kernels' views of a call's inputs, in their fixed order; none copies
+// data. They are blocks of the C heap: a contract makes them only once its
+// results exist, as a host may end the call inside its own allocation
+// without running destructors.
+struct genotype_views {
+    explicit genotype_views(const genotype_call& c)
+        : X(create_matrix(const_cast<double*>(c.X), c.dims.nDim, c.nCols)),
+          A(create_matrix(const_cast<double*>(c.A), c.dims.nSnp, c.dims.nDim)),
+          W(create_matrix3(const_cast<double*>(c.W), c.dims.nPaternal, c.dims.nMaternal, c.dims.nSnp)),
+          genotype(c.genotype), B(c.B) {}
+    view2d X, A;
     view3d W;
+    const double* genotype;
+    const double* B;
 
     genotype_inputs inputs() const { return {X.get(), genotype, A.get(), B, W.get()}; }
 };
@@ -81,12 +98,12 @@ genotype_call read_genotype_call(View& v, genotype_result what) {
     // The kernels only read through these views. The genotypes are checked
     // values: their copy cannot change between the check and the use.
     const model_dims& d = c.dims;
-    const int32_t nCols = d.isSame != 0 ? d.nPaternal : d.nPaternal + d.nMaternal;
-    c.X.reset(create_matrix(const_cast<double*>(v.doubles(IN_X)), d.nDim, nCols));
+    c.nCols = d.isSame != 0 ? d.nPaternal : d.nPaternal + d.nMaternal;
+    c.X = v.doubles(IN_X);
     c.genotype = v.checked_doubles(IN_GENOTYPE);
-    c.A.reset(create_matrix(const_cast<double*>(v.doubles(a)), d.nSnp, d.nDim));
+    c.A = v.doubles(a);
     c.B = v.doubles(b);
-    c.W.reset(create_matrix3(const_cast<double*>(v.doubles(IN_W)), d.nPaternal, d.nMaternal, d.nSnp));
+    c.W = v.doubles(IN_W);
     return c;
 }
 

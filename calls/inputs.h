@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "calls/argument_view.h"
 #include "core/failure.h"
@@ -20,10 +19,13 @@ inline int32_t extent32(int64_t v, failure too_large) {
 
 // The text of a char input: not_char for any other class, nul for a NUL
 // inside it, which would cut the text short (as a file name it would name
-// another file than the one given, as a format print another one).
+// another file than the one given, as a format print another one). The
+// view holds the text for the call: a contract keeps no copy of its own,
+// so that nothing of it is lost where a host ends a call without running
+// destructors (MATLAB, out of memory inside its own allocation).
 template <class View>
-std::string text_input(View& v, arg a, failure not_char, failure nul) {
-    std::string s;
+const char* text_input(View& v, arg a, failure not_char, failure nul) {
+    const char* s = nullptr;
     switch (v.text(a, &s)) {
         case text_status::not_text: raise(not_char);
         case text_status::has_nul: raise(nul);
@@ -34,8 +36,8 @@ std::string text_input(View& v, arg a, failure not_char, failure nul) {
 
 // A file name: a text input the host may name in a file's error.
 template <class View>
-std::string file_name_input(View& v, arg a, failure not_char, failure nul) {
-    std::string s = text_input(v, a, not_char, nul);
+const char* file_name_input(View& v, arg a, failure not_char, failure nul) {
+    const char* s = text_input(v, a, not_char, nul);
     v.note_file(s);
     return s;
 }

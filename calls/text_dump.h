@@ -48,13 +48,13 @@ struct text_dump {
         if (!v.is_real_double(IN_MATRIX)) raise(failure::not_real_double);
         const int32_t M = extent32(v.rows(IN_MATRIX), failure::too_large);
         const int32_t N = extent32(v.cols(IN_MATRIX), failure::too_large);
-        const std::string file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
-        const std::string text = text_input(v, IN_FORMAT, failure::format_not_char, failure::format_nul);
-        const files::value_printer printer = files::make_value_printer(files::parse_number_format(text.c_str()));
+        const char* file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
+        const char* text = text_input(v, IN_FORMAT, failure::format_not_char, failure::format_nul);
+        const files::value_printer printer = files::make_value_printer(files::parse_number_format(text));
         // An empty matrix still empties the file: reading it back must not
         // give what an earlier call wrote.
         const double* data = M > 0 && N > 0 ? v.doubles(IN_MATRIX) : nullptr;
-        v.compute([&] { files::write_matrix_file(file.c_str(), data, M, N, printer); });
+        v.compute([&] { files::write_matrix_file(file, data, M, N, printer); });
     }
 };
 

@@ -31,7 +31,7 @@ struct text_slice {
     template <class View>
     static void run(View& v) {
         if (v.inputs() != 3) raise(failure::wrong_input_count);
-        const std::string file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
+        const char* file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
         // The indices are checked while the file is read, and used as
         // positions: their values must not change meanwhile.
         const real_array rows = real_array_of(v, IN_ROWS, failure::too_large, values_use::checked);
@@ -45,7 +45,7 @@ struct text_slice {
         if (int64_t{rows.count} * cols.count > INT32_MAX) raise(failure::too_large);
         double* out = v.create_doubles(0, rows.count, cols.count);
         v.compute([&] {
-            files::slice_text_file(file.c_str(), rows.values, rows.count, cols.values, cols.count, out);
+            files::slice_text_file(file, rows.values, rows.count, cols.values, cols.count, out);
         });
     }
 };

@@ -37,9 +37,9 @@ struct text_to_bits {
     static void run(View& v) {
         if (v.inputs() != 1) raise(failure::wrong_input_count);
         if (v.outputs() != 3) raise(failure::wrong_output_count);
-        const std::string file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
+        const char* file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
         std::optional<files::bit_table_file> table;
-        v.compute([&] { table.emplace(file.c_str()); });
+        v.compute([&] { table.emplace(file); });
         const files::table_size t = table->size();
         uint8_t* packed = v.create_bytes(0, t.rows, table->byte_cols());
         *v.create_doubles(1, 1, 1) = t.rows;

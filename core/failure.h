@@ -61,6 +61,8 @@ enum class failure : uint8_t {
     // Appended by the file modules.
     not_uint8,
     result_too_large,
+    // A fault of ours (no module's table lists it): "<module>:internal".
+    internal,
 };
 
 // What is thrown; caught only by the host adapters. sys_errno is the

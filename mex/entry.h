@@ -41,6 +41,7 @@ void run_entry(const char* module, const failure_text (&table)[N], Body&& body) 
             mexWarnMsgIdAndTxt(warnings.id[k], "%s", warnings.text[k]);
         return;
     }
+    if (row && row->code == failure::interrupted) clear_interrupt();
     if (row) {
         std::snprintf(id, sizeof id, "%s:%s", module, row->reason);
         std::snprintf(text, sizeof text, "%s", row->message);

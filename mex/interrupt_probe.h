@@ -13,6 +13,7 @@
 #else
 // MATLAB's own (libut), not part of the documented API.
 extern "C" bool utIsInterruptPending(void);
+extern "C" bool utSetInterruptPending(bool pending);
 #endif
 
 namespace snp::mex {
@@ -26,6 +27,20 @@ inline bool interrupt_pending() {
     return octave_interrupt_state > 0 || octave_signal_caught != 0;
 #else
     return utIsInterruptPending();
+#endif
+}
+
+// The module has reported the interrupt as its own error: the host's mark
+// is cleared, so that it raises no second interruption after that error
+// (MATLAB would). Octave has no call for it and turns a mark into an
+// interrupt only at its next look, which the module's error has already
+// ended: its mark is left alone.
+inline void clear_interrupt() {
+#if defined(USE_STAND_IN_HOST)
+    stand_in_clear_interrupt();
+#elif defined(SNP_HOST_OCTAVE)
+#else
+    (void)utSetInterruptPending(false);
 #endif
 }
 

@@ -26,12 +26,20 @@ struct pending_warnings {
     char text[kMax][512];
 };
 
+// The view holds nothing of the C heap: a host may end the call inside its
+// own allocation (MATLAB, out of memory in mxCreate*) without running
+// destructors. What it keeps is in fixed arrays or host memory (mxMalloc,
+// which the host frees with the call).
 class mex_view {
 public:
     mex_view(const char* module, int nlhs, mxArray* plhs[], int nrhs, const mxArray* const prhs[],
              pending_warnings* warnings)
-        : module_(module), nlhs_(nlhs), plhs_(plhs), warnings_(warnings),
-          args_(prhs, prhs + nrhs), nrhs_(nrhs) {}
+        : module_(module), nlhs_(nlhs), plhs_(plhs), warnings_(warnings), prhs_(prhs), nrhs_(nrhs) {}
+    ~mex_view() {
+        for (int k = 0; k < texts_; ++k) mxFree(text_[k]);
+    }
+    mex_view(const mex_view&) = delete;
+    mex_view& operator=(const mex_view&) = delete;
 
     int inputs() const { return nrhs_; }
     int outputs() const { return nlhs_; }
@@ -45,8 +53,9 @@ public:
     calls::arg field(calls::arg a, const char* name) {
         const mxArray* f = mxGetField(at(a), 0, name);
         if (!f) return calls::kNoArg;
-        args_.push_back(f);
-        return static_cast<calls::arg>(args_.size() - 1);
+        if (fields_ == kMaxFields) raise(failure::internal);
+        field_[fields_] = f;
+        return static_cast<calls::arg>(nrhs_ + fields_++);
     }
 
     // Anything else would make mxGetScalar raise a host error (Octave, on an
@@ -59,14 +68,25 @@ public:
         return true;
     }
 
-    calls::text_status text(calls::arg a, std::string* out) const {
+    // A NUL is looked for among the characters themselves: in MATLAB a
+    // letter may take up to four bytes of the converted copy, so its length
+    // tells nothing. The copy is UTF-8 (MATLAB) or the bytes (Octave, whose
+    // characters are bytes).
+    calls::text_status text(calls::arg a, const char** out) {
         const mxArray* x = at(a);
         if (!mxIsChar(x)) return calls::text_status::not_text;
         const size_t count = count_of(x);
-        std::unique_ptr<char, release_text> s(mxArrayToString(x));
+        if (count > 0) {
+            const mxChar* c = mxGetChars(x);
+            if (!c) return calls::text_status::not_text;
+            for (size_t i = 0; i < count; ++i)
+                if (c[i] == 0) return calls::text_status::has_nul;
+        }
+        if (texts_ == kMaxTexts) raise(failure::internal);
+        char* s = utf8_copy(x);
         if (!s) return calls::text_status::not_text;
-        if (std::strlen(s.get()) < count) return calls::text_status::has_nul;
-        out->assign(s.get());
+        text_[texts_++] = s;
+        *out = s;
         return calls::text_status::ok;
     }
 
@@ -78,7 +98,7 @@ public:
     const double* checked_doubles(calls::arg a) const { return mxGetPr(at(a)); }
     const uint8_t* bytes(calls::arg a) const { return static_cast<const uint8_t*>(mxGetData(at(a))); }
 
-    void note_file(const std::string&) {}
+    void note_file(const char*) {}
 
     double* create_doubles(int slot, int64_t rows, int64_t cols) {
         plhs_[slot] = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
@@ -107,17 +127,27 @@ public:
     }
 
 private:
-    struct release_text {
-        void operator()(char* s) const { mxFree(s); }
-    };
-    const mxArray* at(calls::arg a) const { return args_[static_cast<size_t>(a)]; }
+    static char* utf8_copy(const mxArray* x) {
+#if defined(SNP_HOST_OCTAVE)
+        return mxArrayToString(x);
+#else
+        return mxArrayToUTF8String(x);
+#endif
+    }
+    const mxArray* at(calls::arg a) const { return a < nrhs_ ? prhs_[a] : field_[a - nrhs_]; }
 
+    // A contract asks for at most 7 fields and 2 texts.
+    static constexpr int kMaxFields = 16, kMaxTexts = 4;
     const char* module_;
     int nlhs_;
     mxArray** plhs_;
     pending_warnings* warnings_;
-    std::vector<const mxArray*> args_;  // the inputs, then the fields asked for
+    const mxArray* const* prhs_;  // the inputs, then the fields asked for
     int nrhs_;
+    const mxArray* field_[kMaxFields] = {};
+    int fields_ = 0;
+    char* text_[kMaxTexts] = {};
+    int texts_ = 0;
 };
 
 }  // namespace snp::mex

@@ -143,8 +143,9 @@ void at_host_allocation(long count, std::function<void()> action);
 void interrupt_after(long long polls);
 
 // MATLAB's utSetInterruptPending, as the stand-in MATLAB's libut offers it:
-// true arms an interrupt at once, false clears a pending one.
-void set_interrupt_pending(bool pending);
+// true arms an interrupt at once, false clears a pending one. Returns
+// whether one was pending.
+bool set_interrupt_pending(bool pending);
 
 // Pending interrupts the last call cleared (through the host's reset).
 int interrupt_clears();

@@ -601,13 +601,15 @@ int g_interrupt_clears = 0;
 
 void interrupt_after(long long polls) { g_interrupt_polls = polls; }
 
-void set_interrupt_pending(bool pending) {
+bool set_interrupt_pending(bool pending) {
+    const bool was = g_interrupt_polls == 0;
     if (pending) {
         g_interrupt_polls = 0;
     } else {
         if (g_interrupt_polls == 0) ++g_interrupt_clears;
         g_interrupt_polls = -1;
     }
+    return was;
 }
 
 int interrupt_clears() { return g_interrupt_clears; }

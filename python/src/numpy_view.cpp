@@ -147,14 +147,17 @@ bool numpy_view::number(calls::arg a, double* value) {
     return true;
 }
 
-calls::text_status numpy_view::text(calls::arg a, std::string* out) {
+calls::text_status numpy_view::text(calls::arg a, const char** out) {
     py::handle obj = at(a).object;
     const bool text = py::isinstance<py::str>(obj) || py::isinstance<py::bytes>(obj) ||
                       py::hasattr(obj, "__fspath__");
     if (!text) return calls::text_status::not_text;
+    if (ntexts_ == 4) raise(failure::internal);
     py::bytes b = py::module_::import("os").attr("fsencode")(obj);
-    *out = static_cast<std::string>(b);
-    if (std::memchr(out->data(), '\0', out->size())) return calls::text_status::has_nul;
+    std::string& s = texts_[ntexts_++];
+    s = static_cast<std::string>(b);
+    if (std::memchr(s.data(), '\0', s.size())) return calls::text_status::has_nul;
+    *out = s.c_str();
     return calls::text_status::ok;
 }
 

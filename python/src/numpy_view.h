@@ -37,13 +37,13 @@ public:
     bool is_record(calls::arg a);
     calls::arg field(calls::arg a, const char* name);
     bool number(calls::arg a, double* value);
-    calls::text_status text(calls::arg a, std::string* out);
+    calls::text_status text(calls::arg a, const char** out);
     int64_t rows(calls::arg a);
     int64_t cols(calls::arg a);
     const double* doubles(calls::arg a);
     const double* checked_doubles(calls::arg a);
     const uint8_t* bytes(calls::arg a);
-    void note_file(const std::string& name) { file_ = name; }
+    void note_file(const char* name) { file_ = name; }
 
     double* create_doubles(int slot, int64_t rows, int64_t cols);
     uint8_t* create_bytes(int slot, int64_t rows, int64_t cols);
@@ -90,6 +90,8 @@ private:
     std::vector<input> inputs_;  // the positional inputs, then fields asked for
     std::vector<py::object> results_;
     std::string file_;
+    std::string texts_[4];  // the texts handed out, held for the call
+    int ntexts_ = 0;
     std::vector<std::pair<std::string, std::string>> warnings_;
 };
 

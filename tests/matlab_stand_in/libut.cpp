@@ -7,4 +7,4 @@ extern "C" bool utIsInterruptPending(void) { return stand_in_interrupt_pending()
 
 // MATLAB's own call to set or clear a pending Ctrl-C; the stand-in records
 // a clear so that tests can see a module acknowledge the interrupt.
-extern "C" void utSetInterruptPending(bool pending) { stand_in::set_interrupt_pending(pending); }
+extern "C" bool utSetInterruptPending(bool pending) { return stand_in::set_interrupt_pending(pending); }
