@@ -10,6 +10,17 @@
 //   int  outputs()                     how many outputs were asked for
 //   bool is_real_double(arg)           readable as real doubles (a host may
 //                                      convert classes it holds exactly)
+//   bool is_whole_numbers(arg)         readable as whole numbers: real
+//                                      doubles, or a class whose values a
+//                                      double holds exactly (integers,
+//                                      logical, single)
+//   bool whole_doubles(arg, const double**)  their values as doubles,
+//                                      converted exactly and held for the
+//                                      call where they are not doubles,
+//                                      safe from other threads (as
+//                                      checked_doubles); false when one has
+//                                      no exact double (a 64-bit integer
+//                                      beyond 2^53). Null when empty.
 //   bool is_uint8(arg)                 a real uint8 array
 //   bool is_record(arg)                a struct (mapping) with an element
 //   arg  field(arg, name)              that element's field, or kNoArg

@@ -31,8 +31,8 @@ struct bits_slice {
         const int32_t Q = extent32(v.cols(IN_PACKED), failure::too_large);
         // The indices are checked, then read as byte offsets: their values
         // must not change in between.
-        const real_array rows = real_array_of(v, IN_ROWS, failure::too_large, values_use::checked);
-        const real_array cols = real_array_of(v, IN_COLS, failure::too_large, values_use::checked);
+        const real_array rows = whole_array_of(v, IN_ROWS, failure::too_large);
+        const real_array cols = whole_array_of(v, IN_COLS, failure::too_large);
 
         files::checkRange(rows.values, rows.count, P);
         files::checkRange(cols.values, cols.count, int64_t{8} * Q);

@@ -60,6 +60,16 @@ bool double_extents(View& v, arg a, int64_t* rows, int64_t* cols) {
     return true;
 }
 
+// The same for whole numbers (genotypes): any class whose values a double
+// holds exactly.
+template <class View>
+bool whole_extents(View& v, arg a, int64_t* rows, int64_t* cols) {
+    if (!v.is_whole_numbers(a)) return false;
+    *rows = v.rows(a);
+    *cols = v.cols(a);
+    return true;
+}
+
 // Validates the call and views its inputs; the first failing test ends it:
 // the input count, then Param's fields (a Param that is not a struct, or
 // has no element, included), then feasibility: Param's counts, coef's
@@ -89,7 +99,7 @@ genotype_call read_genotype_call(View& v, genotype_result what) {
     if (a == kNoArg || b == kNoArg) raise(failure::not_feasible);
     model_shapes s{};
     if (!double_extents(v, IN_X, &s.x_rows, &s.x_cols) ||
-        !double_extents(v, IN_GENOTYPE, &s.g_rows, &s.g_cols) ||
+        !whole_extents(v, IN_GENOTYPE, &s.g_rows, &s.g_cols) ||
         !double_extents(v, a, &s.a_rows, &s.a_cols) || !double_extents(v, b, &s.b_rows, &s.b_cols) ||
         !double_extents(v, IN_W, &s.w_rows, &s.w_cols))
         raise(failure::not_feasible);
@@ -100,7 +110,8 @@ genotype_call read_genotype_call(View& v, genotype_result what) {
     const model_dims& d = c.dims;
     c.nCols = d.isSame != 0 ? d.nPaternal : d.nPaternal + d.nMaternal;
     c.X = v.doubles(IN_X);
-    c.genotype = v.checked_doubles(IN_GENOTYPE);
+    if (s.g_rows > 0 && s.g_cols > 0 && !v.whole_doubles(IN_GENOTYPE, &c.genotype))
+        raise(failure::not_feasible);
     c.A = v.doubles(a);
     c.B = v.doubles(b);
     c.W = v.doubles(IN_W);

@@ -63,4 +63,19 @@ real_array real_array_of(View& v, arg a, failure too_large, values_use use = val
     return {values, m, n, m * n};
 }
 
+// An array of whole numbers (indices, genotypes): real doubles, or integers,
+// logical or single, whose values convert to doubles exactly; then the same
+// rules as real_array_of. A class that is not numeric, or a value a double
+// cannot hold exactly, is not_real_double.
+template <class View>
+real_array whole_array_of(View& v, arg a, failure too_large, failure wrong_class = failure::not_real_double) {
+    if (!v.is_whole_numbers(a)) raise(wrong_class);
+    const int32_t m = extent32(v.rows(a), too_large);
+    const int32_t n = extent32(v.cols(a), too_large);
+    if (int64_t{m} * n > INT32_MAX) raise(too_large);
+    const double* values = nullptr;
+    if (m > 0 && n > 0 && !v.whole_doubles(a, &values)) raise(wrong_class);
+    return {values, m, n, m * n};
+}
+
 }  // namespace snp::calls

@@ -34,8 +34,8 @@ struct text_slice {
         const char* file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
         // The indices are checked while the file is read, and used as
         // positions: their values must not change meanwhile.
-        const real_array rows = real_array_of(v, IN_ROWS, failure::too_large, values_use::checked);
-        const real_array cols = real_array_of(v, IN_COLS, failure::too_large, values_use::checked);
+        const real_array rows = whole_array_of(v, IN_ROWS, failure::too_large);
+        const real_array cols = whole_array_of(v, IN_COLS, failure::too_large);
         // An empty list gives the empty matrix of its shape, and no file is
         // opened.
         if (rows.count == 0 || cols.count == 0) {

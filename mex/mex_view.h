@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,41 @@ struct pending_warnings {
 // own allocation (MATLAB, out of memory in mxCreate*) without running
 // destructors. What it keeps is in fixed arrays or host memory (mxMalloc,
 // which the host frees with the call).
+// The elements of a real numeric or logical array as doubles: exact for
+// every class but the 64-bit integers, whose values beyond 2^53 in
+// magnitude have no double of their own (false then).
+template <class T>
+bool exact_doubles_of(const T* in, size_t n, double* out) {
+    constexpr double kTop = 9007199254740992.0;  // 2^53
+    for (size_t i = 0; i < n; ++i) {
+        if constexpr (sizeof(T) == 8 && std::is_integral_v<T>) {
+            const bool fits = std::is_signed_v<T> ? (in[i] >= -static_cast<T>(kTop) && in[i] <= static_cast<T>(kTop))
+                                                  : in[i] <= static_cast<T>(kTop);
+            if (!fits) return false;
+        }
+        out[i] = static_cast<double>(in[i]);
+    }
+    return true;
+}
+
+inline bool exact_doubles(const mxArray* x, size_t n, double* out) {
+    const void* p = mxGetData(x);
+    switch (mxGetClassID(x)) {
+        case mxSINGLE_CLASS: return exact_doubles_of(static_cast<const float*>(p), n, out);
+        case mxINT8_CLASS: return exact_doubles_of(static_cast<const int8_t*>(p), n, out);
+        case mxUINT8_CLASS: return exact_doubles_of(static_cast<const uint8_t*>(p), n, out);
+        case mxINT16_CLASS: return exact_doubles_of(static_cast<const int16_t*>(p), n, out);
+        case mxUINT16_CLASS: return exact_doubles_of(static_cast<const uint16_t*>(p), n, out);
+        case mxINT32_CLASS: return exact_doubles_of(static_cast<const int32_t*>(p), n, out);
+        case mxUINT32_CLASS: return exact_doubles_of(static_cast<const uint32_t*>(p), n, out);
+        case mxINT64_CLASS: return exact_doubles_of(static_cast<const int64_t*>(p), n, out);
+        case mxUINT64_CLASS: return exact_doubles_of(static_cast<const uint64_t*>(p), n, out);
+        // MATLAB and Octave keep a logical as one byte of 0 or 1.
+        case mxLOGICAL_CLASS: return exact_doubles_of(static_cast<const uint8_t*>(p), n, out);
+        default: return false;
+    }
+}
+
 class mex_view {
 public:
     mex_view(const char* module, int nlhs, mxArray* plhs[], int nrhs, const mxArray* const prhs[],
@@ -37,6 +73,7 @@ public:
         : module_(module), nlhs_(nlhs), plhs_(plhs), warnings_(warnings), prhs_(prhs), nrhs_(nrhs) {}
     ~mex_view() {
         for (int k = 0; k < texts_; ++k) mxFree(text_[k]);
+        for (int k = 0; k < copies_; ++k) mxFree(copy_[k]);
     }
     mex_view(const mex_view&) = delete;
     mex_view& operator=(const mex_view&) = delete;
@@ -45,6 +82,30 @@ public:
     int outputs() const { return nlhs_; }
 
     bool is_real_double(calls::arg a) const { return mex::is_real_double(at(a)); }
+
+    bool is_whole_numbers(calls::arg a) const {
+        const mxArray* x = at(a);
+        return (mxIsNumeric(x) || mxIsLogical(x)) && !mxIsComplex(x) && !mxIsSparse(x);
+    }
+
+    // Doubles in place; any other class converted into host memory (mxMalloc:
+    // the host frees it with the call however the call ends).
+    bool whole_doubles(calls::arg a, const double** out) {
+        const mxArray* x = at(a);
+        const size_t n = count_of(x);
+        *out = nullptr;
+        if (n == 0) return true;
+        if (mxIsDouble(x)) {
+            *out = mxGetPr(x);
+            return true;
+        }
+        if (copies_ == kMaxCopies) raise(failure::internal);
+        double* d = static_cast<double*>(mxMalloc(n * sizeof(double)));
+        copy_[copies_++] = d;
+        if (!exact_doubles(x, n, d)) return false;
+        *out = d;
+        return true;
+    }
     bool is_uint8(calls::arg a) const { return mxIsUint8(at(a)) && !mxIsComplex(at(a)); }
     bool is_record(calls::arg a) const { return mxIsStruct(at(a)) && !is_empty(at(a)); }
 
@@ -136,8 +197,8 @@ private:
     }
     const mxArray* at(calls::arg a) const { return a < nrhs_ ? prhs_[a] : field_[a - nrhs_]; }
 
-    // A contract asks for at most 7 fields and 2 texts.
-    static constexpr int kMaxFields = 16, kMaxTexts = 4;
+    // A contract asks for at most 7 fields, 2 texts and 2 converted arrays.
+    static constexpr int kMaxFields = 16, kMaxTexts = 4, kMaxCopies = 4;
     const char* module_;
     int nlhs_;
     mxArray** plhs_;
@@ -148,6 +209,8 @@ private:
     int fields_ = 0;
     char* text_[kMaxTexts] = {};
     int texts_ = 0;
+    double* copy_[kMaxCopies] = {};
+    int copies_ = 0;
 };
 
 }  // namespace snp::mex

@@ -33,6 +33,12 @@ public:
     int outputs() const { return nargout_; }
 
     bool is_real_double(calls::arg a);
+    // Every dtype is_real_double takes converts exactly already.
+    bool is_whole_numbers(calls::arg a) { return is_real_double(a); }
+    bool whole_doubles(calls::arg a, const double** out) {
+        *out = checked_doubles(a);
+        return true;
+    }
     bool is_uint8(calls::arg a);
     bool is_record(calls::arg a);
     calls::arg field(calls::arg a, const char* name);

@@ -68,14 +68,15 @@
 %!error <Packed matrix is not a real uint8 array> bits_slice (true, 1, 1)
 %!error <Packed matrix is not a real uint8 array> bits_slice ("ab", 1, 1)
 %!error <Packed matrix is not a real uint8 array> bits_slice ({uint8(1)}, 1, 1)
-%!error <Index is not a real double array> bits_slice (uint8 (1), int32 (1), 1)
-%!error <Index is not a real double array> bits_slice (uint8 (1), 1, uint8 (1))
-%!error <Index is not a real double array> bits_slice (uint8 (1), single (1), 1)
-%!error <Index is not a real double array> bits_slice (uint8 (1), true, 1)
+%!assert (bits_slice (uint8 (1), int32 (1), 1), bits_slice (uint8 (1), 1, 1))
+%!assert (bits_slice (uint8 (1), 1, uint8 (1)), bits_slice (uint8 (1), 1, 1))
+%!assert (bits_slice (uint8 (1), single (1), 1), bits_slice (uint8 (1), 1, 1))
+%!assert (bits_slice (uint8 (1), true, 1), bits_slice (uint8 (1), 1, 1))
+%!error <Index is not a real double array> bits_slice (uint8 (1), uint64 (2)^60, 1)
 %!error <Index is not a real double array> bits_slice (uint8 (1), 1, "a")
 %!error <Index is not a real double array> bits_slice (uint8 (1), 1 + 1i, 1)
 %!error <Index is not a real double array> bits_slice (uint8 (1), sparse (1), 1)
-%!error <Index is not a real double array> bits_slice (uint8 (1), NaN, int32 (1))
+%!error <Index is not a real double array> bits_slice (uint8 (1), NaN, int64 (2)^62)
 %!test
 %! try
 %!   bits_slice (uint8 (1), 2, 1);

@@ -78,9 +78,11 @@
 %! unwind_protect
 %!   check_error ("text_slice:wrongInputCount", "only supports two parameters", six, 1);
 %!   check_error ("text_slice:fileNameNotChar", "file name is not a character array", 1, 1, 1);
-%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, int32 (1), 1);
-%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, single (1));
-%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, true);
+%!   assert (text_slice (six, int32 (1), 1), text_slice (six, 1, 1));
+%!   assert (text_slice (six, 1, single (1)), text_slice (six, 1, 1));
+%!   assert (text_slice (six, 1, true), text_slice (six, 1, 1));
+%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, int64 (2)^60, 1);
+%!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, "a");
 %!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, 1, 1+2i);
 %!   check_error ("text_slice:notRealDouble", "Index is not a real double array", six, {}, 1);
 %!   check_error ("text_slice:notIncreasing", "Index is not in increasing order", six, [3 1], 1);

@@ -170,7 +170,7 @@ inline std::vector<refusal> refusals() {
         // Right shapes, wrong classes: only the class can refuse these.
         const int32_t nCols = p.nCols();
         add("X single, right count", ok.with(0, of_class(mxSINGLE_CLASS, 2, nCols)), kFeasible);
-        add("genotype int32, right count", ok.with(1, of_class(mxINT32_CLASS, 3, 1)), kFeasible);
+        add("genotype complex, right count", ok.with(1, complex_real(3, 1)), kFeasible);
         add("W logical, right count", ok.with(3, of_class(mxLOGICAL_CLASS, 4, 3)), kFeasible);
     }
     {

@@ -171,7 +171,7 @@ TEST(BitsSlice, Refusals) {
     for (mxClassID c : {mxINT8_CLASS, mxUINT16_CLASS})
         add3("packed class", of_class(c, 3, 2), scalar(1), scalar(1), "bits_slice:notUint8", notUint8);
     // Classes are all checked before any range; the rows before the columns.
-    add3("bad rows, cols class", packed(), scalar(nan), of_class(mxINT32_CLASS, 1, 1),
+    add3("bad rows, cols class", packed(), scalar(nan), complex_real(1, 1, {1}),
          "bits_slice:notRealDouble", notDouble);
     add3("packed class first", of_class(mxDOUBLE_CLASS, 1, 1), of_class(mxINT32_CLASS, 1, 1), scalar(0),
          "bits_slice:notUint8", notUint8);
