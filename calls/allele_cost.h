@@ -19,7 +19,7 @@ struct allele_cost {
         double* total = v.create_doubles(0, 1, 1);
         v.compute([&] {
             const genotype_views in(c);
-            *total = genotypeCost(&c.dims, in.inputs());
+            *total = detailed(IN_GENOTYPE, kGenotypeValues, [&] { return genotypeCost(&c.dims, in.inputs()); });
         });
     }
 };

@@ -19,7 +19,7 @@ struct allele_slope {
         // they are the results, zero-filled by the host, and should anything
         // fail later the host frees them with the call. With fewer than two
         // outputs the Hessian is neither formed nor created.
-        checkGenotypes(c.genotype, c.dims.nSnp);
+        detailed(IN_GENOTYPE, kGenotypeValues, [&] { checkGenotypes(c.genotype, c.dims.nSnp); });
         const int32_t n = slope_size(&c.dims);
         slope_accumulators out{v.create_doubles(0, n, 1), nullptr};
         if (v.outputs() >= 2) out.hessian = v.create_doubles(1, n, n);

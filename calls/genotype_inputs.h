@@ -19,6 +19,8 @@ inline constexpr failure_text kGenotypeFailures[] = {
     {failure::wrong_genotype, "wrongGenotype", "Wrong genotype value"},
 };
 
+inline constexpr const char* kGenotypeValues = "genotypes of 0, 1 or 2 after truncation toward zero";
+
 inline constexpr const char* kParamFields[] = {"nSnp", "nDim", "nPaternal", "nMaternal",
                                                "isSame"};
 
@@ -78,11 +80,13 @@ bool whole_extents(View& v, arg a, int64_t* rows, int64_t* cols) {
 template <class View>
 genotype_call read_genotype_call(View& v, genotype_result what) {
     if (v.inputs() != 5) raise(failure::wrong_input_count);
-    if (!v.is_record(IN_PARAM)) raise(failure::missing_param_fields);
+    constexpr const char* kParamRecord =
+        "PARAM: a struct with an element and the fields nSnp, nDim, nPaternal, nMaternal, isSame";
+    if (!v.is_record(IN_PARAM)) refuse(failure::missing_param_fields, IN_PARAM, kParamRecord);
     arg fields[5];
     for (int f = 0; f < 5; ++f) {
         fields[f] = v.field(IN_PARAM, kParamFields[f]);
-        if (fields[f] == kNoArg) raise(failure::missing_param_fields);
+        if (fields[f] == kNoArg) refuse(failure::missing_param_fields, IN_PARAM, kParamRecord);
     }
 
     genotype_call c{};
@@ -91,19 +95,27 @@ genotype_call read_genotype_call(View& v, genotype_result what) {
     for (int f = 0; f < 5; ++f) {
         double value;
         if (!v.number(fields[f], &value) || !truncate_count(value, counts[f]))
-            raise(failure::not_feasible);
+            refuse(failure::not_feasible, fields[f],
+                   "a real numeric or logical value whose truncation is a 32-bit integer");
     }
-    if (!v.is_record(IN_COEF)) raise(failure::not_feasible);
+    constexpr const char* kCoefRecord = "COEF: a struct with an element and the fields A and B";
+    if (!v.is_record(IN_COEF)) refuse(failure::not_feasible, IN_COEF, kCoefRecord);
     const arg a = v.field(IN_COEF, "A");
     const arg b = v.field(IN_COEF, "B");
-    if (a == kNoArg || b == kNoArg) raise(failure::not_feasible);
+    if (a == kNoArg || b == kNoArg) refuse(failure::not_feasible, IN_COEF, kCoefRecord);
     model_shapes s{};
-    if (!double_extents(v, IN_X, &s.x_rows, &s.x_cols) ||
-        !whole_extents(v, IN_GENOTYPE, &s.g_rows, &s.g_cols) ||
-        !double_extents(v, a, &s.a_rows, &s.a_cols) || !double_extents(v, b, &s.b_rows, &s.b_cols) ||
-        !double_extents(v, IN_W, &s.w_rows, &s.w_cols))
-        raise(failure::not_feasible);
-    check_genotype_set(c.dims, s, what);
+    constexpr const char* kRealDouble = "a real double array";
+    if (!double_extents(v, IN_X, &s.x_rows, &s.x_cols)) refuse(failure::not_feasible, IN_X, kRealDouble);
+    if (!whole_extents(v, IN_GENOTYPE, &s.g_rows, &s.g_cols))
+        refuse(failure::not_feasible, IN_GENOTYPE, kWholeNumbers);
+    if (!double_extents(v, a, &s.a_rows, &s.a_cols)) refuse(failure::not_feasible, a, kRealDouble);
+    if (!double_extents(v, b, &s.b_rows, &s.b_cols)) refuse(failure::not_feasible, b, kRealDouble);
+    if (!double_extents(v, IN_W, &s.w_rows, &s.w_cols)) refuse(failure::not_feasible, IN_W, kRealDouble);
+    detailed(-1,
+             "counts of at least 0 and shapes that agree with PARAM: numel(X) = nDim * "
+             "nCols, nSnp genotypes, COEF.A nSnp x nDim, nSnp values in COEF.B, W "
+             "(nPaternal * nMaternal) x nSnp; products of fewer than 2^31",
+             [&] { check_genotype_set(c.dims, s, what); });
 
     // The kernels only read through these views. The genotypes are checked
     // values: their copy cannot change between the check and the use.
@@ -111,7 +123,7 @@ genotype_call read_genotype_call(View& v, genotype_result what) {
     c.nCols = d.isSame != 0 ? d.nPaternal : d.nPaternal + d.nMaternal;
     c.X = v.doubles(IN_X);
     if (s.g_rows > 0 && s.g_cols > 0 && !v.whole_doubles(IN_GENOTYPE, &c.genotype))
-        raise(failure::not_feasible);
+        refuse(failure::not_feasible, IN_GENOTYPE, kWholeNumbers);
     c.A = v.doubles(a);
     c.B = v.doubles(b);
     c.W = v.doubles(IN_W);

@@ -26,8 +26,10 @@ inline constexpr failure_text kHmmFailures[] = {
 template <class View>
 int32_t hmm_scalar_of(View& v, arg a) {
     double value;
-    if (!v.number(a, &value)) raise(failure::not_real_number);
-    return hmm_scalar(value);
+    if (!v.number(a, &value))
+        refuse(failure::not_real_number, a, "a real, full, non-empty numeric or logical value");
+    return detailed(a, "a number whose truncation lies in the signed 32-bit range",
+                    [&] { return hmm_scalar(value); });
 }
 
 // max_outputs is 4 for hmm_smooth and 2 for hmm_decode.
@@ -37,7 +39,7 @@ hmm_args read_hmm_args(View& v, int max_outputs) {
     if (v.outputs() > max_outputs) raise(failure::too_many_outputs);
     hmm_shapes shapes{};
     for (int i = IN_EMISSION; i <= IN_EVENTS; ++i) {
-        if (!v.is_real_double(i)) raise(failure::not_real_double);
+        if (!v.is_real_double(i)) refuse(failure::not_real_double, i, "a real double matrix");
         shapes.rows[i] = v.rows(i);
         shapes.cols[i] = v.cols(i);
     }
@@ -45,7 +47,9 @@ hmm_args read_hmm_args(View& v, int max_outputs) {
     h.n = hmm_scalar_of(v, IN_N);
     h.T = hmm_scalar_of(v, IN_T);
     h.log_input = v.inputs() == 5 ? 0 : hmm_scalar_of(v, IN_LOG_FLAG);
-    check_hmm_shapes(shapes, &h);
+    detailed(-1, "Em n x T, St n x K*n and Ev (T-1) x K (1 x K when T = 1), each of fewer "
+                 "than 2^31 elements",
+             [&] { check_hmm_shapes(shapes, &h); });
     h.emission = v.doubles(IN_EMISSION);
     h.structure = v.doubles(IN_STRUCTURE);
     h.events = v.doubles(IN_EVENTS);

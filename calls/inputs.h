@@ -17,6 +17,34 @@ inline int32_t extent32(int64_t v, failure too_large) {
     return static_cast<int32_t>(v);
 }
 
+// Runs a check of the kernels' rules and adds to its refusal the input and
+// what it expects, where the check itself named none (an interrupt or a
+// lack of memory is no refusal of an input).
+template <class Fn>
+auto detailed(int input, const char* expected, Fn&& fn) -> decltype(fn()) {
+    try {
+        return fn();
+    } catch (failure_error& e) {
+        if (!e.expected && e.code != failure::interrupted && e.code != failure::out_of_memory) {
+            e.input = input;
+            e.expected = expected;
+        }
+        throw;
+    }
+}
+
+inline constexpr const char* kFewerThan2To31 = "fewer than 2^31 rows, columns and elements";
+
+// The same for an input's extents.
+template <class View>
+void input_extents(View& v, arg a, failure too_large, int32_t* m, int32_t* n) {
+    if (!fits_int32(v.rows(a)) || !fits_int32(v.cols(a)) ||
+        v.rows(a) * v.cols(a) > INT32_MAX)
+        refuse(too_large, a, kFewerThan2To31);
+    *m = static_cast<int32_t>(v.rows(a));
+    *n = static_cast<int32_t>(v.cols(a));
+}
+
 // The text of a char input: not_char for any other class, nul for a NUL
 // inside it, which would cut the text short (as a file name it would name
 // another file than the one given, as a format print another one). The
@@ -27,8 +55,8 @@ template <class View>
 const char* text_input(View& v, arg a, failure not_char, failure nul) {
     const char* s = nullptr;
     switch (v.text(a, &s)) {
-        case text_status::not_text: raise(not_char);
-        case text_status::has_nul: raise(nul);
+        case text_status::not_text: refuse(not_char, a, "a character array");
+        case text_status::has_nul: refuse(nul, a, "a character array without a NUL character");
         case text_status::ok: break;
     }
     return s;
@@ -54,14 +82,17 @@ enum class values_use { in_place, checked };
 
 template <class View>
 real_array real_array_of(View& v, arg a, failure too_large, values_use use = values_use::in_place) {
-    if (!v.is_real_double(a)) raise(failure::not_real_double);
-    const int32_t m = extent32(v.rows(a), too_large);
-    const int32_t n = extent32(v.cols(a), too_large);
-    if (int64_t{m} * n > INT32_MAX) raise(too_large);
+    if (!v.is_real_double(a)) refuse(failure::not_real_double, a, "a real double array");
+    int32_t m, n;
+    input_extents(v, a, too_large, &m, &n);
     const double* values = nullptr;
     if (m > 0 && n > 0) values = use == values_use::checked ? v.checked_doubles(a) : v.doubles(a);
     return {values, m, n, m * n};
 }
+
+inline constexpr const char* kWholeNumbers =
+    "whole numbers: a real, full array of a numeric or logical class (64-bit integers "
+    "within 2^53)";
 
 // An array of whole numbers (indices, genotypes): real doubles, or integers,
 // logical or single, whose values convert to doubles exactly; then the same
@@ -69,12 +100,11 @@ real_array real_array_of(View& v, arg a, failure too_large, values_use use = val
 // cannot hold exactly, is not_real_double.
 template <class View>
 real_array whole_array_of(View& v, arg a, failure too_large, failure wrong_class = failure::not_real_double) {
-    if (!v.is_whole_numbers(a)) raise(wrong_class);
-    const int32_t m = extent32(v.rows(a), too_large);
-    const int32_t n = extent32(v.cols(a), too_large);
-    if (int64_t{m} * n > INT32_MAX) raise(too_large);
+    if (!v.is_whole_numbers(a)) refuse(wrong_class, a, kWholeNumbers);
+    int32_t m, n;
+    input_extents(v, a, too_large, &m, &n);
     const double* values = nullptr;
-    if (m > 0 && n > 0 && !v.whole_doubles(a, &values)) raise(wrong_class);
+    if (m > 0 && n > 0 && !v.whole_doubles(a, &values)) refuse(wrong_class, a, kWholeNumbers);
     return {values, m, n, m * n};
 }
 

@@ -68,12 +68,20 @@ enum class failure : uint8_t {
 // What is thrown; caught only by the host adapters. sys_errno is the
 // system's error number where the failure came from a system call (0
 // otherwise), for the hosts that can show it.
+// An argument check also says which input it refused (the contract's
+// position of it, or -1) and what it expects there, for the hosts that
+// show more than the fixed message (Python's err.detail); a static text.
 struct failure_error {
     failure code;
     int sys_errno = 0;
+    int input = -1;
+    const char* expected = nullptr;
 };
 
 [[noreturn]] inline void raise(failure code) { throw failure_error{code, 0}; }
+[[noreturn]] inline void refuse(failure code, int input, const char* expected) {
+    throw failure_error{code, 0, input, expected};
+}
 [[noreturn]] inline void raise(failure code, int sys_errno) { throw failure_error{code, sys_errno}; }
 
 // What kind of fault a failure is, for hosts whose errors have classes

@@ -55,14 +55,16 @@ _CLASS_OF_KIND = {
 }
 
 
-def _from_host(kind, message, identifier, errno, filename):
+def _from_host(kind, message, identifier, errno, filename, detail=None):
     """The exception for a failed call, as the extension raises it: the
-    class its table's kind names, with .kind, .errno and .filename (None
-    where not known)."""
+    class its table's kind names, with .kind, .errno, .filename and
+    .detail (which input was refused, what was expected and what given;
+    None where not known)."""
     err = _CLASS_OF_KIND.get(kind, ArgumentError)(message, identifier)
     err.kind = kind
     err.errno = errno
     err.filename = filename
+    err.detail = detail
     return err
 
 

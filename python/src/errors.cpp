@@ -22,7 +22,8 @@ void register_errors() {
             py::object instance = py::reinterpret_borrow<py::object>(make_error)(
                 kind_name(e.kind), e.message, e.identifier,
                 e.sys_errno ? py::object(py::int_(e.sys_errno)) : py::object(py::none()),
-                e.filename.empty() ? no_file : py::object(py::str(e.filename)));
+                e.filename.empty() ? no_file : py::object(py::str(e.filename)),
+                e.detail.empty() ? py::object(py::none()) : py::object(py::str(e.detail)));
             PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(instance.ptr())), instance.ptr());
         }
     });

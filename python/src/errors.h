@@ -23,6 +23,7 @@ struct module_error {
     std::string message;
     int sys_errno;         // 0: none known
     std::string filename;  // empty: no file
+    std::string detail;    // which input, what was expected and given; may be empty
 };
 
 // Loads the error factory; called once when the extension is imported.
@@ -31,14 +32,15 @@ void register_errors();
 // The row of the module's table for a failure, as a module_error.
 template <std::size_t N>
 [[noreturn]] void throw_row(const char* module, const failure_text (&table)[N],
-                            const failure_error& f, const std::string& file) {
+                            const failure_error& f, const std::string& file,
+                            const std::string& detail = std::string()) {
     const failure_text* row = find_failure(table, f.code);
     if (!row)
         throw module_error{failure_kind::argument, std::string(module) + ":internal",
-                           "internal error", 0, std::string()};
+                           "internal error", 0, std::string(), std::string()};
     const bool on_file = row->kind == failure_kind::file || row->kind == failure_kind::content;
     throw module_error{row->kind, std::string(module) + ":" + row->reason, row->message,
-                       f.sys_errno, on_file ? file : std::string()};
+                       f.sys_errno, on_file ? file : std::string(), detail};
 }
 
 // Raises each warning "<module>:<reason>" through Python's warnings module.

@@ -88,7 +88,23 @@ py::array_t<T, py::array::f_style> zeros_of(int64_t rows, int64_t cols) {
 numpy_view::numpy_view(const char* module, const py::args& args, int nargout)
     : module_(module), nrhs_(static_cast<int>(args.size())), nargout_(nargout) {
     inputs_.reserve(args.size() + 8);
-    for (py::handle h : args) inputs_.emplace_back(py::reinterpret_borrow<py::object>(h));
+    for (py::handle h : args) {
+        inputs_.emplace_back(py::reinterpret_borrow<py::object>(h));
+        inputs_.back().label = "input " + std::to_string(inputs_.size());
+    }
+}
+
+std::string numpy_view::describe(calls::arg a) {
+    py::handle obj = at(a).object;
+    std::string type = py::str(py::type::handle_of(obj).attr("__name__"));
+    if (py::isinstance<py::array>(obj)) {
+        const py::array x = py::reinterpret_borrow<py::array>(obj);
+        std::string shape = py::str(py::tuple(x.attr("shape")));
+        return std::string(py::str(x.dtype())) + " array of shape " + shape;
+    }
+    // A short value as itself (a number, a name), else its type alone.
+    std::string value = py::repr(obj);
+    return value.size() <= 40 ? type + " " + value : type;
 }
 
 // np.asarray, once; false for what NumPy cannot make an array of (ragged
@@ -131,7 +147,9 @@ bool numpy_view::is_record(calls::arg a) {
 calls::arg numpy_view::field(calls::arg a, const char* name) {
     py::object record = at(a).object;
     if (!record.contains(name)) return calls::kNoArg;
+    const std::string parent = at(a).label;
     inputs_.emplace_back(py::object(record[name]));
+    inputs_.back().label = std::string("field ") + name + " of " + parent;
     return static_cast<calls::arg>(inputs_.size() - 1);
 }
 

@@ -72,6 +72,9 @@ public:
     int filled() const;
 
     const std::string& file() const { return file_; }
+    // For a refusal's detail: which input, and what was given there.
+    std::string label(calls::arg a) { return at(a).label; }
+    std::string describe(calls::arg a);
     // Warnings of the call, "<module>:<reason>" and text, shown once it has
     // succeeded.
     const std::vector<std::pair<std::string, std::string>>& warnings() const { return warnings_; }
@@ -84,6 +87,7 @@ private:
         bool as_array = false;
         py::object values;  // its float64/uint8 column-major form
         py::object copy;    // a copy of its own, for checked values
+        std::string label;  // "input 2", "field nSnp of input 5"
     };
     input& at(calls::arg a) { return inputs_[static_cast<size_t>(a)]; }
     bool has_array(calls::arg a);

@@ -24,7 +24,15 @@ py::object run_call(const py::args& args, int nargout, bool takes_nargout) {
         Call::run(view);
     } catch (const failure_error& f) {
         if (f.code == failure::interrupted) rethrow_handler_exception();
-        throw_row(Call::name, Call::failures, f, view.file());
+        std::string detail;
+        if (f.expected) {
+            if (f.input >= 0)
+                detail = view.label(f.input) + ": expected " + f.expected + ", given " +
+                         view.describe(f.input);
+            else
+                detail = std::string("the inputs: expected ") + f.expected;
+        }
+        throw_row(Call::name, Call::failures, f, view.file(), detail);
     } catch (const std::bad_alloc&) {
         throw_row(Call::name, Call::failures, failure_error{failure::out_of_memory, 0}, view.file());
     }
