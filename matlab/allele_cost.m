@@ -9,7 +9,8 @@
 %   maternal parts weighted by the marginals of W; heterozygous SNPs (1) add
 %   -W(j,k,i) * log(P(exactly one copy)) for every pair (j, k).
 %
-%   Inputs (all real double; PARAM and COEF structs):
+%   Inputs (real double; G and the PARAM counts of any numeric class or
+%   logical, converted to double exactly; PARAM and COEF structs):
 %     X      nDim x nCols coordinates, one column per candidate location:
 %            paternal candidates 1..nPaternal, then maternal ones; with
 %            PARAM.isSame nonzero only the nPaternal columns (the maternal
@@ -29,9 +30,12 @@
 %     "Wrong number of inputs, should be 5"  allele_cost:wrongInputCount
 %     "Missing Fields in Param"              allele_cost:missingParamFields
 %     "Input is not feasible"                allele_cost:notFeasible
-%         shapes that disagree with PARAM, inputs of the wrong class, PARAM
-%         values that are NaN or beyond 32 bits, sizes whose products
-%         overflow 32 bits
+%         X, COEF.A, COEF.B or W not real double; G complex, sparse,
+%         char, cell or struct, or a 64-bit integer beyond 2^53; COEF not a
+%         struct with an element and fields A and B; a PARAM value empty,
+%         not numeric or logical, NaN or beyond 32 bits after truncation;
+%         a negative count; shapes that disagree with PARAM; sizes whose
+%         products overflow 32 bits
 %     "Wrong genotype value"                 allele_cost:wrongGenotype
 %         a genotype other than 0, 1, 2 after truncation (NaN included)
 %

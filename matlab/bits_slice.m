@@ -5,8 +5,9 @@
 %   a packed matrix made by TEXT_TO_BITS: value (r, c) is bit mod(c-1, 8)
 %   (least significant first) of PACKED(r, floor((c-1)/8) + 1).
 %
-%   PACKED: real uint8 matrix, P x Q. ROWS, COLS: real double arrays of any
-%   shape, read in column-major order, 1-based, in any order and with
+%   PACKED: real uint8 matrix, P x Q. ROWS, COLS: real arrays of any shape
+%   and of any numeric class or logical (converted to double exactly), read
+%   in column-major order, 1-based, in any order and with
 %   repeats; non-integers are truncated (2.9 means 2). Rows run from 1 to
 %   P, columns from 1 to 8*Q: the unused bits of the last byte column read
 %   as 0. All indices are checked (rows first) before the result is made.
@@ -15,6 +16,8 @@
 %     "only support 3 parameters"                bits_slice:wrongInputCount
 %     "Packed matrix is not a real uint8 array"  bits_slice:notUint8
 %     "Index is not a real double array"         bits_slice:notRealDouble
+%         ROWS or COLS complex, sparse, char, cell or struct, or a 64-bit
+%         integer beyond 2^53 (no double holds it exactly)
 %     "Index out of range"                       bits_slice:indexOutOfRange
 %         below 1, above P or 8*Q, NaN or Inf
 %     "Input has 2^31 or more rows, columns or indices"

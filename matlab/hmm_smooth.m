@@ -12,7 +12,7 @@
 %     ST       N x (K*N) structure weights, K = 2 or 4 blocks of N x N,
 %              never logged; weights <= 0 (and NaN) are ignored
 %     EV       (T-1) x K event probabilities (logs when LOGFLAG ~= 0)
-%     N, T     counts, truncated toward zero
+%     N, T     counts, truncated toward zero (any numeric class or logical)
 %     LOGFLAG  optional; truncated toward zero, 0 = probabilities (default)
 %
 %   Outputs, each computed only when requested:

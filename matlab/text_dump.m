@@ -8,7 +8,9 @@
 %   3 x 0) leaves an existing FILE empty, with nothing of its old content.
 %   The bytes are those C's printf prints (NaN as nan or -nan, Inf as inf).
 %   FILE is a name as Octave's own file functions take it: a leading ~ or
-%   ~user expands to that home folder.
+%   ~user expands to that home folder. It is a char array (in MATLAB taken
+%   as UTF-8, so non-ASCII names work); a MATLAB string ("f.txt") is not
+%   one: pass 'f.txt' or char(s).
 %
 %   FILE may be a device or a FIFO. A FIFO that no program holds open for
 %   reading is refused at once ("cannot open file for writing"). A FIFO
@@ -33,8 +35,10 @@
 %     "matrix has 2^31 or more rows or columns"
 %                                             text_dump:tooLarge
 %     "file name is not a character array"    text_dump:fileNameNotChar
+%         FILE of another class, a MATLAB string included
 %     "file name contains a NUL character"    text_dump:fileNameNul
 %     "format is not a character array"       text_dump:formatNotChar
+%         FMT of another class, a MATLAB string included
 %     "format contains a NUL character"       text_dump:formatNul
 %     "format conversion must be ..."         text_dump:formatBadConversion
 %     "format has no conversion ..."          text_dump:formatNoConversion

@@ -17,13 +17,16 @@
 %   and TEXT_SLICE(FILE, L(ROWS), COLS) reads its rows ROWS.
 %
 %   FILE is a name as Octave's own file functions take it: a leading ~ or
-%   ~user expands to that home folder.
+%   ~user expands to that home folder. It is a char array (in MATLAB taken
+%   as UTF-8, so non-ASCII names work); a MATLAB string ("f.txt") is not
+%   one: pass 'f.txt' or char(s).
 %
 %   The file is read once from the top and reading stops after the last
 %   wanted line, so a slice of the first rows of a huge file is fast, and
 %   only wanted values are converted.
 %
-%   ROWS and COLS: real double arrays of any shape, read in column-major
+%   ROWS and COLS: real arrays of any shape and of any numeric class or
+%   logical (converted to double exactly), read in column-major
 %   order, non-decreasing (2.9 means 2). A repeated index repeats its row
 %   or column. An empty ROWS or COLS gives an empty numel(ROWS) x
 %   numel(COLS) matrix without opening the file.
@@ -40,8 +43,12 @@
 %     "only supports two parameters"        text_slice:wrongInputCount
 %         not exactly three inputs
 %     "file name is not a character array"  text_slice:fileNameNotChar
+%         FILE of another class, a MATLAB string included
 %     "file name contains a NUL character"  text_slice:fileNameNul
+%         char(0) anywhere in FILE
 %     "Index is not a real double array"    text_slice:notRealDouble
+%         ROWS or COLS complex, sparse, char, cell or struct, or a 64-bit
+%         integer beyond 2^53 (no double holds it exactly)
 %     "Index is not in increasing order"    text_slice:notIncreasing
 %     "cannot open file"                    text_slice:cannotOpen
 %         missing, unreadable, or not a regular file (a folder, a FIFO,

@@ -28,7 +28,9 @@
 %   blanks first (the recipe in TEXT_SLICE: strrep(fileread(f), ',', ' ')).
 %   A line holding a NUL byte is refused: a text matrix holds none.
 %   FILE is a name as Octave's own file functions take it: a leading ~ or
-%   ~user expands to that home folder.
+%   ~user expands to that home folder. It is a char array (in MATLAB taken
+%   as UTF-8, so non-ASCII names work); a MATLAB string ("f.txt") is not
+%   one: pass 'f.txt' or char(s).
 %
 %   The file is read twice (count, then pack); memory use is the result and
 %   one read buffer. Exactly three outputs must be requested.
@@ -37,7 +39,9 @@
 %     "only support one parameters"         text_to_bits:wrongInputCount
 %     "must be three output variables"      text_to_bits:wrongOutputCount
 %     "file name is not a character array"  text_to_bits:fileNameNotChar
+%         FILE of another class, a MATLAB string included
 %     "file name contains a NUL character"  text_to_bits:fileNameNul
+%         char(0) anywhere in FILE
 %     "cannot open file"                    text_to_bits:cannotOpen
 %         missing, unreadable, or not a regular file (a folder, a FIFO,
 %         a device such as /dev/null)
@@ -47,7 +51,9 @@
 %     "line too long"                       text_to_bits:lineTooLong
 %         a line of 2^30 bytes or more
 %     "file changed while reading"          text_to_bits:fileChanged
-%         the second pass met another table than the first counted
+%         the second pass met another table than the first counted, or
+%         FILE no longer names the file counted (removed or replaced: the
+%         file is opened again for the second pass)
 %     "line contains a NUL byte: not a text matrix file"
 %                                           text_to_bits:nulInLine
 %     "cannot read file"                    text_to_bits:readError
