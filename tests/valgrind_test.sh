@@ -6,6 +6,11 @@ dir=$1
 command -v valgrind >/dev/null || { echo "valgrind not installed"; exit 1; }
 # Set here so the test main does not re-exec itself out of valgrind's view.
 export GLIBC_TUNABLES=glibc.malloc.tcache_count=0
+# A folder of its own for the tests' files: the same tests may be running
+# outside valgrind at the same time, with the same file names.
+SNP_TEST_TMP=$(mktemp -d)
+export SNP_TEST_TMP
+trap 'rm -rf "$SNP_TEST_TMP"' EXIT
 status=0
 for t in "$dir"/*_test; do
   [ -x "$t" ] || continue
