@@ -194,7 +194,14 @@ SNP_AVX2 inline __m256d logsum4(__m256d a, __m256d b) {
     // negligible lanes: any value of the fast exp path, result discarded
     const __m256d dd = _mm256_blendv_pd(d, set(-1.0), negligible);
     const __m256d l = _mm256_andnot_pd(negligible, log_exp_plus_one4(dd));
-    return _mm256_add_pd(big, l);
+    const __m256d sum = _mm256_add_pd(big, l);
+    // NaN lanes as logsum_nan: the compiler may swap the operands of the
+    // add above, so which NaN it returns is set here.
+    const __m256d nan_d = _mm256_cmp_pd(d, d, _CMP_UNORD_Q);
+    if (_mm256_movemask_pd(nan_d) == 0) return sum;
+    const __m256d quiet_big = _mm256_or_pd(big, _mm256_castsi256_pd(seti(int64_t{1} << 51)));
+    const __m256d nan_result = _mm256_blendv_pd(d, quiet_big, _mm256_cmp_pd(big, big, _CMP_UNORD_Q));
+    return _mm256_blendv_pd(sum, nan_result, nan_d);
 }
 
 }  // namespace snp::detail::lanes

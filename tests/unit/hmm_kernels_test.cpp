@@ -9,6 +9,7 @@
 #include "core/vector_math.h"
 #include "hmm/forward_backward.h"
 #include "hmm/hmm_args.h"
+#include "hmm/hmm_terms.h"
 #include "hmm/step_scores.h"
 #include "hmm/viterbi.h"
 #include "core/failure.h"
@@ -259,7 +260,11 @@ TEST(HmmPasses, ViterbiEqualsPlainReference) {
             std::vector<double> path(T);
             trace_back(psi.data(), n, T, last, path.data());
             ASSERT_EQ(path, want.path) << "rep " << rep;
-            ASSERT_TRUE(same(best, want.score)) << "rep " << rep;
+            ASSERT_TRUE(same(best, want.best)) << "rep " << rep;
+            double score;
+            viterbi_decode(h, path.data(), &score);
+            ASSERT_EQ(path, want.path) << "rep " << rep;
+            ASSERT_TRUE(same(score, want.score)) << "rep " << rep;
         }
     }
 }
