@@ -21,6 +21,15 @@ namespace snp::detail::lanes {
 
 
 SNP_AVX2 inline __m256d set(double v) { return _mm256_set1_pd(v); }
+
+// x + y lane by lane with x's NaN where both are NaN, as add_in_order
+// (core/log_domain.h): the instruction written out, so that the compiler
+// cannot swap its operands.
+SNP_AVX2 inline __m256d add4_in_order(__m256d x, __m256d y) {
+    __m256d r;
+    asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(x), "x"(y));
+    return r;
+}
 SNP_AVX2 inline __m256i seti(int64_t v) { return _mm256_set1_epi64x(v); }
 
 // Entries tab[idx_l] and tab[idx_l + 1] of each lane l (idx even): four
@@ -194,14 +203,7 @@ SNP_AVX2 inline __m256d logsum4(__m256d a, __m256d b) {
     // negligible lanes: any value of the fast exp path, result discarded
     const __m256d dd = _mm256_blendv_pd(d, set(-1.0), negligible);
     const __m256d l = _mm256_andnot_pd(negligible, log_exp_plus_one4(dd));
-    const __m256d sum = _mm256_add_pd(big, l);
-    // NaN lanes as logsum_nan: the compiler may swap the operands of the
-    // add above, so which NaN it returns is set here.
-    const __m256d nan_d = _mm256_cmp_pd(d, d, _CMP_UNORD_Q);
-    if (_mm256_movemask_pd(nan_d) == 0) return sum;
-    const __m256d quiet_big = _mm256_or_pd(big, _mm256_castsi256_pd(seti(int64_t{1} << 51)));
-    const __m256d nan_result = _mm256_blendv_pd(d, quiet_big, _mm256_cmp_pd(big, big, _CMP_UNORD_Q));
-    return _mm256_blendv_pd(sum, nan_result, nan_d);
+    return add4_in_order(big, l);
 }
 
 }  // namespace snp::detail::lanes

@@ -1,5 +1,7 @@
 #include "hmm/hmm_terms.h"
 
+#include "core/log_domain.h"
+
 namespace snp {
 
 double initialScore(const hmm_args& h, int32_t i) {
@@ -11,7 +13,7 @@ double transitionScore(const hmm_args& h, int32_t t, int32_t a, int32_t b) {
     double total = 0.0;
     for (int32_t k = 0; k < h.K; ++k) {
         double w = h.structure[a + (k * n + b) * n];
-        if (w > 0) total = w * log_form(h, h.events[t + k * (h.T - 1)]) + total;
+        if (w > 0) total = add_in_order(w * log_form(h, h.events[t + k * (h.T - 1)]), total);
     }
     return total;
 }

@@ -45,12 +45,12 @@ inline void fold(const double* scores, int64_t ld, int32_t n, const Term& term, 
 template <class Acc>
 void forward_block(const double* scores, int64_t ld, const double* prev, int32_t n, int32_t w,
                    const double* emission_logs, double* next) {
-    const auto term = [prev](double s, int32_t k) { return s + prev[k]; };
+    const auto term = [prev](double s, int32_t k) { return add_in_order(s, prev[k]); };
     for_state_blocks(w, [&](auto width, int32_t i) {
         constexpr int B = decltype(width)::value;
         Acc acc[B];
         fold<B>(scores + i, ld, n, term, acc);
-        for (int j = 0; j < B; ++j) next[i + j] = acc[j].v + emission_logs[i + j];
+        for (int j = 0; j < B; ++j) next[i + j] = add_in_order(acc[j].v, emission_logs[i + j]);
     });
 }
 
@@ -58,7 +58,7 @@ template <class Acc>
 void backward_block(const double* scores, int64_t ld, const double* emission_logs, const double* after,
                     int32_t n, int32_t w, double* here) {
     const auto term = [emission_logs, after](double s, int32_t k) {
-        return (emission_logs[k] + s) + after[k];
+        return add_in_order(add_in_order(emission_logs[k], s), after[k]);
     };
     for_state_blocks(w, [&](auto width, int32_t i) {
         constexpr int B = decltype(width)::value;
@@ -71,7 +71,7 @@ void backward_block(const double* scores, int64_t ld, const double* emission_log
 void posteriors_scalar(const double* alpha, const double* beta, int32_t count, double logZ,
                        double* out) {
     for (int32_t p = 0; p < count; ++p) {
-        const double x = (alpha[p] + beta[p]) - logZ;
+        const double x = add_in_order(alpha[p], beta[p]) - logZ;
         out[p] = x < kExpUnderflow ? 0.0 : std::exp(x);
     }
 }
@@ -80,7 +80,7 @@ void posteriors_scalar(const double* alpha, const double* beta, int32_t count, d
 // exp of such an x is the least subnormal).
 void posteriors_plain(const double* alpha, const double* beta, int32_t count, double logZ,
                       double* out) {
-    for (int32_t p = 0; p < count; ++p) out[p] = std::exp((alpha[p] + beta[p]) - logZ);
+    for (int32_t p = 0; p < count; ++p) out[p] = std::exp(add_in_order(alpha[p], beta[p]) - logZ);
 }
 
 constexpr pass_kernels kScalarPassKernels = {forward_block<logsum_acc>, backward_block<logsum_acc>,
@@ -104,14 +104,14 @@ void backward_block_scalar(const double* scores, int64_t ld, const double* emiss
 
 bool viterbi_block_scalar(const double* scores, int64_t ld, const double* prev, int32_t n, int32_t w,
                           const double* emission_logs, double* next, int32_t* from) {
-    const auto term = [prev](double s, int32_t k) { return s + prev[k]; };
+    const auto term = [prev](double s, int32_t k) { return add_in_order(s, prev[k]); };
     bool nan = false;
     for_state_blocks(w, [&](auto width, int32_t i) {
         constexpr int B = decltype(width)::value;
         max_acc acc[B];
         fold<B>(scores + i, ld, n, term, acc);
         for (int j = 0; j < B; ++j) {
-            next[i + j] = emission_logs[i + j] + acc[j].v;
+            next[i + j] = add_in_order(emission_logs[i + j], acc[j].v);
             from[i + j] = acc[j].arg;
             nan = nan || acc[j].nan;
         }

@@ -39,14 +39,14 @@ SNP_AVX2 inline int32_t by_vectors(int32_t w, F f) {
 
 SNP_AVX2 void forward_block_lanes4(const double* scores, int64_t ld, const double* prev, int32_t n,
                                    int32_t w, const double* emission_logs, double* next) {
-    const auto term = [prev](__m256d s, int32_t k) SNP_AVX2 { return _mm256_add_pd(s, set(prev[k])); };
+    const auto term = [prev](__m256d s, int32_t k) SNP_AVX2 { return add4_in_order(s, set(prev[k])); };
     const int32_t done = by_vectors(w, [&](auto vectors, int32_t i) SNP_AVX2 {
         constexpr std::size_t V = decltype(vectors)::value;
         __m256d acc[V];
         fold_lanes<V>(scores + i, ld, n, term, acc);
         for (std::size_t v = 0; v < V; ++v)
             _mm256_storeu_pd(next + i + 4 * v,
-                             _mm256_add_pd(acc[v], _mm256_loadu_pd(emission_logs + i + 4 * v)));
+                             add4_in_order(acc[v], _mm256_loadu_pd(emission_logs + i + 4 * v)));
     });
     if (done < w)
         forward_block_scalar(scores + done, ld, prev, n, w - done, emission_logs + done, next + done);
@@ -55,7 +55,7 @@ SNP_AVX2 void forward_block_lanes4(const double* scores, int64_t ld, const doubl
 SNP_AVX2 void backward_block_lanes4(const double* scores, int64_t ld, const double* emission_logs,
                                     const double* after, int32_t n, int32_t w, double* here) {
     const auto term = [emission_logs, after](__m256d s, int32_t k) SNP_AVX2 {
-        return _mm256_add_pd(_mm256_add_pd(set(emission_logs[k]), s), set(after[k]));
+        return add4_in_order(add4_in_order(set(emission_logs[k]), s), set(after[k]));
     };
     const int32_t done = by_vectors(w, [&](auto vectors, int32_t i) SNP_AVX2 {
         constexpr std::size_t V = decltype(vectors)::value;
@@ -70,7 +70,7 @@ SNP_AVX2 void posteriors_lanes4(const double* alpha, const double* beta, int32_t
                                 double* out) {
     const __m256d z = set(logZ), lim = set(kExpUnderflow);
     auto one = [&](__m256d al, __m256d be) SNP_AVX2 {
-        const __m256d x = _mm256_sub_pd(_mm256_add_pd(al, be), z);
+        const __m256d x = _mm256_sub_pd(add4_in_order(al, be), z);
         const __m256d under = _mm256_cmp_pd(x, lim, _CMP_LT_OQ);
         // lanes that underflow: any value of the fast path, result +0
         return _mm256_andnot_pd(under, exp4(_mm256_blendv_pd(x, set(-1.0), under)));

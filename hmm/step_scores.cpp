@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/log_domain.h"
 #include "hmm/hmm_terms.h"
 
 namespace snp {
@@ -21,7 +22,7 @@ inline double step_score(const hmm_args& h, const double* event_logs, int32_t a,
     double s = 0.0;
     for (int32_t k = 0; k < h.K; ++k) {
         const double wk = w[k * nn];
-        const double with = wk * event_logs[k] + s;
+        const double with = add_in_order(wk * event_logs[k], s);
         s = wk > 0 ? with : s;
     }
     return s;
@@ -75,7 +76,7 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws, score_ord
         if (order == score_order::by_source) {
             for (ptrdiff_t p = 0; p < nn; ++p) {
                 const double s = scores[p];
-                const double with = w[p] * l + s;
+                const double with = add_in_order(w[p] * l, s);
                 scores[p] = w[p] > 0 ? with : s;
             }
         } else {
@@ -83,7 +84,7 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws, score_ord
                 for (ptrdiff_t b = 0; b < n; ++b) {
                     const double wp = w[a + b * n];
                     const double s = scores[b + a * n];
-                    const double with = wp * l + s;
+                    const double with = add_in_order(wp * l, s);
                     scores[b + a * n] = wp > 0 ? with : s;
                 }
         }
