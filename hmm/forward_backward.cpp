@@ -145,7 +145,9 @@ bool both_passes_threaded(const hmm_args& h, const pass_context& c, double* alph
     // Two step tables live at once: each only where it is no larger than
     // half an n x T table.
     hmm_workspace fw = make_workspace(n, h.K, h.T / 2), bw = make_workspace(n, h.K, h.T / 2);
-    std::atomic<bool> stop{false}, done{false};
+    // Lines of their own: the worker reads stop at every step.
+    alignas(64) std::atomic<bool> stop{false};
+    alignas(64) std::atomic<bool> done{false};
     pass_context worker_context{c.math, c.steps, &stop};
     std::thread worker;
     try {
