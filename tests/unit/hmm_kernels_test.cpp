@@ -9,6 +9,13 @@
 #include <string>
 #include <thread>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define SNP_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
+#else
+#define SNP_UNDER_VALGRIND false
+#endif
+
 #include "core/heap_block.h"
 #include "core/thread_count.h"
 #include "core/vector_math.h"
@@ -270,17 +277,30 @@ Smoothed whole_call(const Model& m, bool log_mode, int threads) {
 }
 
 // One call on every path: 4-lane, scalar, and (under upward rounding) the
-// plain scalar path, each with the passes on one thread and on two; models
+// plain scalar path, each with the passes on one thread and on several
+// (from 64 states on, each pass's steps split over threads too); models
 // with NaNs of distinct payloads in the emissions and events, so that the
-// bits show which NaN every step passes on; with and without a step table.
+// bits show which NaN every step passes on; homogeneous chains (one shared
+// step table) and changing ones, with and without a step table.
 TEST(HmmPasses, EveryPathAndThreadCountGivesTheSameBits) {
     std::mt19937_64 rng(16);
     const std::vector<double> nans = bit_compare::distinct_nans();
-    for (int n : {1, 3, 4, 7, 16, 21, 40})
-        for (int T : {std::max(2, n / 2), 2 * n + 3})
-            for (int kind = 0; kind < 3; ++kind) {
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    std::vector<std::pair<int, int>> shapes;
+    for (int n : {1, 3, 4, 7, 16, 21, 40}) shapes.push_back({n, std::max(2, n / 2)}), shapes.push_back({n, 2 * n + 3});
+    for (auto nt : {std::pair{64, 131}, std::pair{67, 20}, std::pair{130, 9}}) shapes.push_back(nt);
+    // Under valgrind (which checks memory, not arithmetic, and runs threads
+    // one at a time) the small shapes and the first split one.
+    if (SNP_UNDER_VALGRIND) shapes = {{3, 5}, {7, 17}, {16, 8}, {67, 20}};
+    for (auto [n, T] : shapes)
+            for (int kind = 0; kind < 4; ++kind) {
+                if (n > 40 && kind == 2) continue;
                 const int K = kind == 1 ? 4 : 2;
                 Model m = kind == 2 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+                if (kind == 3) repeat_events(m, rng);
+                if (kind == 0)  // homogeneous: one step table shared by the threads of a pass
+                    for (int t = 1; t + 1 < T; ++t)
+                        for (int k = 0; k < K; ++k) m.Ev(t, k) = m.Ev(0, k);
                 if (kind > 0) {
                     for (int q = 0; q < 3; ++q) m.em[rng() % m.em.size()] = nans[rng() % nans.size()];
                     if (!m.ev.empty()) m.ev[rng() % m.ev.size()] = nans[rng() % nans.size()];
@@ -289,11 +309,12 @@ TEST(HmmPasses, EveryPathAndThreadCountGivesTheSameBits) {
                     SCOPED_TRACE(::testing::Message() << "n " << n << " T " << T << " kind " << kind
                                                       << " log " << log_mode);
                     const Smoothed one = whole_call(m, log_mode, 1);
-                    ASSERT_TRUE(identical(whole_call(m, log_mode, 2), one));
+                    for (int threads : {2, 3, 4, 7, cores})
+                        ASSERT_TRUE(identical(whole_call(m, log_mode, threads), one)) << threads << " threads";
                     {
                         scalar_math_scope off;
                         ASSERT_TRUE(identical(whole_call(m, log_mode, 1), one));
-                        ASSERT_TRUE(identical(whole_call(m, log_mode, 2), one));
+                        ASSERT_TRUE(identical(whole_call(m, log_mode, 4), one));
                     }
                     hmm_args h = args_of(m, log_mode);
                     std::vector<double> path(size_t(m.T)), scalar_path(path);
@@ -307,7 +328,7 @@ TEST(HmmPasses, EveryPathAndThreadCountGivesTheSameBits) {
                     ASSERT_EQ(bits(score), bits(scalar_score));
                     const int mode = std::fegetround();
                     std::fesetround(FE_UPWARD);
-                    const Smoothed up = whole_call(m, log_mode, 1), up2 = whole_call(m, log_mode, 2);
+                    const Smoothed up = whole_call(m, log_mode, 1), up2 = whole_call(m, log_mode, 4);
                     Smoothed up_scalar;
                     {
                         scalar_math_scope off;
