@@ -152,7 +152,7 @@ constexpr int64_t kThreadedTerms = int64_t{1} << 16;
 // kStatesPerThread states, and a pass takes at most kThreadsPerPass.
 constexpr int32_t kSplitStates = 64;
 constexpr int32_t kStatesPerThread = 32;
-constexpr int32_t kThreadsPerPass = 8;
+constexpr int32_t kThreadsPerPass = 4;
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -174,7 +174,7 @@ public:
         }
         for (unsigned spins = 0; generation_.load(std::memory_order_acquire) == gen; ++spins) {
             if (stop.load(std::memory_order_relaxed)) return false;
-            if (spins < 4096) {
+            if (spins < 2048) {
                 cpu_relax();
             } else {
                 std::this_thread::yield();
