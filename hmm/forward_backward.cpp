@@ -150,8 +150,8 @@ constexpr int64_t kThreadedTerms = int64_t{1} << 16;
 // the threads of a pass as well (measured: one barrier a step costs less
 // than the folds it shares out); each thread then folds at least
 // kStatesPerThread states, and a pass takes at most kThreadsPerPass.
-constexpr int32_t kSplitStates = 64;
-constexpr int32_t kStatesPerThread = 32;
+constexpr int32_t kSplitStates = 16;
+constexpr int32_t kStatesPerThread = 8;
 constexpr int32_t kThreadsPerPass = 4;
 
 inline void cpu_relax() {
