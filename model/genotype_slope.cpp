@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/interrupt.h"
@@ -115,7 +116,7 @@ void homozygous(const model_dims* dims, const genotype_inputs& in, int32_t i, in
 }
 
 void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
-                  const het_terms* terms, int32_t mat0, mat2d* gradient, mat2d* hessian) {
+                  const het_terms* terms, int32_t mat0, mat2d* gradient, mat2d* hessian, bool mirror) {
     const int32_t nP = std::max(dims->nPaternal, 0);
     const int32_t nM = std::max(dims->nMaternal, 0);
     const double* w_col = weight_column(in.W, i);
@@ -169,11 +170,45 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
                 addHessian(hessian, j, j, in.A, i, dims, h_pp);
                 addHessian(hessian, nP + k, nP + k, in.A, i, dims, h_mm);
                 addHessian(hessian, j, nP + k, in.A, i, dims, cross);
-                addHessian(hessian, nP + k, j, in.A, i, dims, cross);
+                // (nP + k, j) receives the same terms in the same order:
+                // copied from (j, nP + k) at the end where both start equal.
+                if (!mirror) addHessian(hessian, nP + k, j, in.A, i, dims, cross);
             }
             if (++k == nM) k = 0, ++j;
         }
     }
+}
+
+// Block (a, b) of the Hessian: nDim x nDim at rows a*nDim, columns b*nDim.
+double* hessian_block(mat2d* hessian, int32_t a, int32_t b, int32_t nDim) {
+    return hessian->data + static_cast<ptrdiff_t>(a) * nDim +
+           static_cast<ptrdiff_t>(b) * nDim * hessian->rows;
+}
+
+// Whether every block (j, nP + k) has the bits of block (nP + k, j): then
+// the pairs' cross terms, the same for both, need forming in one only.
+bool cross_blocks_equal(mat2d* hessian, int32_t nP, int32_t nM, int32_t nDim) {
+    const ptrdiff_t n = hessian->rows;
+    for (int32_t j = 0; j < nP; ++j)
+        for (int32_t k = 0; k < nM; ++k) {
+            const double* x = hessian_block(hessian, j, nP + k, nDim);
+            const double* y = hessian_block(hessian, nP + k, j, nDim);
+            for (int32_t d2 = 0; d2 < nDim; ++d2)
+                if (std::memcmp(x + d2 * n, y + d2 * n, sizeof(double) * static_cast<size_t>(nDim)) != 0)
+                    return false;
+        }
+    return true;
+}
+
+void copy_cross_blocks(mat2d* hessian, int32_t nP, int32_t nM, int32_t nDim) {
+    const ptrdiff_t n = hessian->rows;
+    for (int32_t j = 0; j < nP; ++j)
+        for (int32_t k = 0; k < nM; ++k) {
+            const double* x = hessian_block(hessian, j, nP + k, nDim);
+            double* y = hessian_block(hessian, nP + k, j, nDim);
+            for (int32_t d2 = 0; d2 < nDim; ++d2)
+                std::memcpy(y + d2 * n, x + d2 * n, sizeof(double) * static_cast<size_t>(nDim));
+        }
 }
 
 }  // namespace
@@ -199,6 +234,7 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
     const int64_t block = hessian ? int64_t{dims->nDim} * dims->nDim : dims->nDim;
     const int64_t per_snp =
         int64_t{nCols} * (dims->nDim + 1) + (int64_t{nP} * nM + nP + nM) * (block + 1);
+    const bool mirror = hessian && cross_blocks_equal(hessian, nP, nM, dims->nDim);
     interrupt_pacer pacer;
     for (int32_t i = 0; i < dims->nSnp; ++i) {
         pacer.add(per_snp);
@@ -211,9 +247,10 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
         } else {
             if (nP == 0 || nM == 0) continue;
             het_columns(in, i, dims, nCols, hessian != nullptr, terms);
-            heterozygous(dims, in, i, terms, mat0, gradient, hessian);
+            heterozygous(dims, in, i, terms, mat0, gradient, hessian, mirror);
         }
     }
+    if (mirror) copy_cross_blocks(hessian, nP, nM, dims->nDim);
 }
 
 }  // namespace snp
