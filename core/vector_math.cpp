@@ -233,7 +233,9 @@ constexpr math_kernels kPlainKernels = {exp_n_scalar, log_n_scalar, log_exp_plus
 
 const math_kernels& math_kernels_for(math_path path) {
     switch (path) {
-        case math_path::lanes4: return detail::kLanes4Kernels;
+        // Never the 4-lane table where the guard has not passed.
+        case math_path::lanes4:
+            return vector_math_status() == vector_math_state::on ? detail::kLanes4Kernels : kScalarKernels;
         case math_path::plain: return kPlainKernels;
         case math_path::scalar: break;
     }

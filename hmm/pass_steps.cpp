@@ -123,7 +123,10 @@ bool viterbi_block_scalar(const double* scores, int64_t ld, const double* prev, 
 
 const pass_kernels& pass_kernels_for(math_path path) {
     switch (path) {
-        case math_path::lanes4: return detail::kLanes4PassKernels;
+        // Never the 4-lane table where the guard has not passed.
+        case math_path::lanes4:
+            return vector_math_status() == vector_math_state::on ? detail::kLanes4PassKernels
+                                                                 : kScalarPassKernels;
         case math_path::plain: return kPlainPassKernels;
         case math_path::scalar: break;
     }

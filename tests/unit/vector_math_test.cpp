@@ -89,6 +89,14 @@ TEST(VectorMath, GuardDecidesOnceAndHonoursTheSwitch) {
         EXPECT_FALSE(snp::vector_math_on());
     }
     EXPECT_EQ(snp::vector_math_on(), snp::vector_math_status() == vector_math_state::on);
+    // No 4-lane code is reachable where the guard did not pass, not even by
+    // asking for its table.
+    if (snp::vector_math_status() != vector_math_state::on) {
+        EXPECT_EQ(snp::math_kernels_for(snp::math_path::lanes4).exp_n, &snp::exp_n_scalar);
+        EXPECT_EQ(snp::math_kernels_for(snp::math_path::lanes4).logsum_xy_n, &snp::logsum_xy_n_scalar);
+    } else {
+        EXPECT_NE(snp::math_kernels_for(snp::math_path::lanes4).exp_n, &snp::exp_n_scalar);
+    }
     std::printf("vector exp/log: %s\n", snp::vector_math_state_name(snp::vector_math_status()));
 }
 
