@@ -30,6 +30,14 @@ inline double logsum_written_order(double a, double b) {
     return add_in_order(b, std::log(add_in_order(std::exp(sub_in_order(a, b)), 1.0)));
 }
 #define SNP_HAVE_WRITTEN_ORDER 1
+#else
+// Elsewhere the plain form as the compiler orders it (which NaN of two
+// comes out is then not checked).
+inline double logsum_written_order(double a, double b) {
+    if (a > b) return a + std::log(std::exp(b - a) + 1.0);
+    return b + std::log(std::exp(a - b) + 1.0);
+}
+#define SNP_HAVE_WRITTEN_ORDER 0
 #endif
 
 // NaNs of both signs, quiet and signalling, with distinct payloads.
