@@ -48,7 +48,7 @@ void forward_block(const double* scores, int64_t ld, const double* prev, int32_t
     const auto term = [prev](double s, int32_t k) { return add_in_order(s, prev[k]); };
     for_state_blocks(w, [&](auto width, int32_t i) {
         constexpr int B = decltype(width)::value;
-        Acc acc[B];
+        Acc acc[std::size_t{B}];
         fold<B>(scores + i, ld, n, term, acc);
         for (int j = 0; j < B; ++j) next[i + j] = add_in_order(acc[j].v, emission_logs[i + j]);
     });
@@ -62,7 +62,7 @@ void backward_block(const double* scores, int64_t ld, const double* emission_log
     };
     for_state_blocks(w, [&](auto width, int32_t i) {
         constexpr int B = decltype(width)::value;
-        Acc acc[B];
+        Acc acc[std::size_t{B}];
         fold<B>(scores + i, ld, n, term, acc);
         for (int j = 0; j < B; ++j) here[i + j] = acc[j].v;
     });
@@ -108,7 +108,7 @@ bool viterbi_block_scalar(const double* scores, int64_t ld, const double* prev, 
     bool nan = false;
     for_state_blocks(w, [&](auto width, int32_t i) {
         constexpr int B = decltype(width)::value;
-        max_acc acc[B];
+        max_acc acc[std::size_t{B}];
         fold<B>(scores + i, ld, n, term, acc);
         for (int j = 0; j < B; ++j) {
             next[i + j] = add_in_order(emission_logs[i + j], acc[j].v);
