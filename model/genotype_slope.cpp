@@ -54,8 +54,8 @@ constexpr int32_t kBatch = 256;
 
 // terms[c] for every column, as log_frequencies and the scalar exp calls
 // give them (1 - f enters the second derivatives only).
-void het_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, int32_t nCols,
-                 bool second, het_terms* terms) {
+void het_columns(const math_kernels& mk, const genotype_inputs& in, int32_t i, const model_dims* dims,
+                 int32_t nCols, bool second, het_terms* terms) {
     double q[kBatch], nq[kBatch], tail[kBatch], lam[kBatch], mu[kBatch];
     for (int32_t c0 = 0; c0 < nCols; c0 += kBatch) {
         const int32_t count = std::min(kBatch, nCols - c0);
@@ -65,7 +65,7 @@ void het_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, i
             q[c] = v.q;
             nq[c] = v.nq;
         }
-        shared_tails(q, nq, count, tail);
+        shared_tails(mk, q, nq, count, tail);
         for (int32_t c = 0; c < count; ++c) {
             const q_pair v{q[c], nq[c]};
             if (!shares_tail(v)) {
@@ -81,8 +81,8 @@ void het_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, i
                 lam[c] = -(v.nq + t);
             }
         }
-        exp_n(lam, q, n);  // F
-        if (second) exp_n(mu, nq, n);  // Q
+        mk.exp_n(lam, q, n);  // F
+        if (second) mk.exp_n(mu, nq, n);  // Q
         for (int32_t c = 0; c < count; ++c) {
             het_terms& t = terms[c0 + c];
             t.lam = lam[c];
@@ -115,7 +115,7 @@ void homozygous(const model_dims* dims, const genotype_inputs& in, int32_t i, in
     for (int32_t k = 0; k < nM; ++k) step(nP + k, probCol(in.W, k, i, dims), f[mat0 + k]);
 }
 
-void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
+void heterozygous(const math_kernels& mk, const model_dims* dims, const genotype_inputs& in, int32_t i,
                   const het_terms* terms, int32_t mat0, mat2d* gradient, mat2d* hessian, bool mirror) {
     const int32_t nP = std::max(dims->nPaternal, 0);
     const int32_t nM = std::max(dims->nMaternal, 0);
@@ -134,7 +134,7 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
             lb[x] = p.mu + m.lam;
             if (++k == nM) k = 0, ++j;
         }
-        logsum_xy_n(la, lb, ell, static_cast<size_t>(count));
+        mk.logsum_xy_n(la, lb, ell, static_cast<size_t>(count));
         for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
             const het_terms& p = terms[j];
             const het_terms& m = terms[mat0 + k];
@@ -151,7 +151,7 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
             }
             if (++k == nM) k = 0, ++j;
         }
-        exp_n(args, args, static_cast<size_t>(count) * static_cast<size_t>(per_pair));
+        mk.exp_n(args, args, static_cast<size_t>(count) * static_cast<size_t>(per_pair));
         for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
             const het_terms& p = terms[j];
             const het_terms& m = terms[mat0 + k];
@@ -235,19 +235,21 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
     const int64_t per_snp =
         int64_t{nCols} * (dims->nDim + 1) + (int64_t{nP} * nM + nP + nM) * (block + 1);
     const bool mirror = hessian && cross_blocks_equal(hessian, nP, nM, dims->nDim);
+    // The path is chosen once for the call, not at each array call.
+    const math_kernels& mk = math_kernels_for(active_math_path());
     interrupt_pacer pacer;
     for (int32_t i = 0; i < dims->nSnp; ++i) {
         pacer.add(per_snp);
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
             for (int32_t c = 0; c < nCols; ++c) f[c] = candidate_q(in, i, c, dims).nq;
-            exp_n(f, f, static_cast<size_t>(nCols));
+            mk.exp_n(f, f, static_cast<size_t>(nCols));
             for (int32_t c = 0; c < nCols; ++c) f[c] = 1.0 / (f[c] + 1.0);
             homozygous(dims, in, i, g, f, mat0, gradient, hessian);
         } else {
             if (nP == 0 || nM == 0) continue;
-            het_columns(in, i, dims, nCols, hessian != nullptr, terms);
-            heterozygous(dims, in, i, terms, mat0, gradient, hessian, mirror);
+            het_columns(mk, in, i, dims, nCols, hessian != nullptr, terms);
+            heterozygous(mk, dims, in, i, terms, mat0, gradient, hessian, mirror);
         }
     }
     if (mirror) copy_cross_blocks(hessian, nP, nM, dims->nDim);
