@@ -5,8 +5,8 @@
 # found"), and modules built here should load on the oldest C library
 # that the README names. Arguments: folders of modules.
 set -u
-floor_GLIBCXX=3.4.21   # libstdc++ of GCC 5.1
-floor_CXXABI=1.3.9     # the same
+floor_GLIBCXX=3.4.22   # libstdc++ of GCC 6.1 (std::thread as GCC 6 builds it)
+floor_CXXABI=1.3.9     # of GCC 5.1; nothing newer is needed
 floor_GLIBC=2.34       # dladdr's version once it moved into libc
 status=0
 count=0
