@@ -10,9 +10,15 @@ reads its own rows of the genotype file with text_slice. Run after building
 
 With --scheduler tcp://host:8786 the same tasks go to a running cluster
 (the workers need snp_kernels and the study folder at the same path).
+
+The local cluster listens on 127.0.0.1 only (scheduler, workers and their
+HTTP endpoints), keeps its worker space in the run's temporary folder, and
+leaves nothing behind when the run is stopped by INT, TERM or HUP.
 """
 import argparse
 import os
+import signal
+import sys
 import tempfile
 import time
 
@@ -84,6 +90,11 @@ def main():
 
     from dask.distributed import Client, LocalCluster
 
+    # TERM and HUP unwind like Ctrl-C: the cluster closes and the temporary
+    # folder (study and worker space) is removed.
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda signum, frame: sys.exit(128 + signum))
+
     with tempfile.TemporaryDirectory() as tmp:
         folder = a.folder or tmp
         make_study(folder, a.individuals, a.snps)
@@ -97,8 +108,14 @@ def main():
             if a.scheduler:
                 client, cluster = Client(a.scheduler), None
             else:
+                # Every listener on the loopback address: the scheduler's and
+                # each worker's HTTP server bind to all addresses unless told.
                 cluster = LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
-                                       host="127.0.0.1", dashboard_address=None)
+                                       host="127.0.0.1",
+                                       scheduler_kwargs=dict(dashboard=False,
+                                                             dashboard_address="127.0.0.1:0"),
+                                       worker_dashboard_address="127.0.0.1:0",
+                                       local_directory=os.path.join(tmp, "workers"))
                 client = Client(cluster)
             try:
                 place_with(client, folder, min(a.individuals, 2 * w), a.snps, w)  # warm-up

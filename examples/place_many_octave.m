@@ -8,6 +8,9 @@
 ## Sizes and worker counts may be set first:
 ##   octave-cli -q -H --eval "n_ind = 2000; n_snp = 20000; workers = [1 2 4 8]; \
 ##                            run('examples/place_many_octave.m')"
+## A signal that ends the run (TERM, HUP) leaves no octave-workspace dump
+## (run() works in the examples' folder); the forked workers inherit this.
+crash_dumps_octave_core (false);
 here = fileparts (mfilename ("fullpath"));
 addpath (fullfile (here, "..", "build", "mex"));
 addpath (here);
@@ -16,8 +19,7 @@ if (! exist ("n_ind", "var")) n_ind = 60; endif
 if (! exist ("n_snp", "var")) n_snp = 500; endif
 if (! exist ("workers", "var")) workers = [1 2]; endif
 
-folder = tempname ();
-mkdir (folder);
+folder = study_folder ("new");
 unwind_protect
   write_study (folder, n_ind, n_snp);
 
@@ -37,7 +39,6 @@ unwind_protect
     printf ("%7d %9.3f %9.2f  %s\n", w, t, t_serial / t, merge (same, "yes", "NO"));
   endfor
 unwind_protect_cleanup
-  confirm_recursive_rmdir (false, "local");
-  rmdir (folder, "s");
+  study_folder ();
 end_unwind_protect
 report_same_bits (all_same);

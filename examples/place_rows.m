@@ -4,6 +4,9 @@
 ## one place). The coefficients are read from folder/coef_A.txt and
 ## coef_B.txt. Used by examples/place_many_octave.m on every worker.
 function x = place_rows (folder, first, last, n_snp)
+  ## Workers are Octave processes of their own: one ended by a signal must
+  ## not write an octave-workspace dump into the client's folder.
+  crash_dumps_octave_core (false);
   steps = 8;
   cols = 1:n_snp;
   G = text_slice (fullfile (folder, "genotypes.txt"), first:last, cols);
