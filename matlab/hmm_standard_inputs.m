@@ -37,19 +37,19 @@ function [EM, ST, EV, N, T] = hmm_standard_inputs(seq, TRANS, EMIS, varargin)
 %
 %   Example (two states, two symbols):
 %     TRANS = [0.9 0.1; 0.2 0.8];  EMIS = [0.7 0.3; 0.1 0.9];
-%     [EM, ST, EV, N, T] = hmm_standard_inputs([1 2 2], TRANS, EMIS);
+%     [EM, ST, EV, N, T] = hmm_standard_inputs([1 2 2 2], TRANS, EMIS);
 %     disp(hmm_decode(EM, ST, EV, N, T, 1) + 1)
 %   prints:
-%        1   2   2
+%        1   2   2   2
 %
 %   See also HMM_PATH, HMM_POSTERIOR, HMM_DECODE, HMM_SMOOTH.
 
 %!test
 %! TRANS = [0.9 0.1; 0.2 0.8];  EMIS = [0.7 0.3; 0.1 0.9];
-%! [EM, ST, EV, N, T] = hmm_standard_inputs([1 2 2], TRANS, EMIS);
-%! assert(hmm_decode(EM, ST, EV, N, T, 1) + 1, [1 2 2]);
+%! [EM, ST, EV, N, T] = hmm_standard_inputs([1 2 2 2], TRANS, EMIS);
+%! assert(hmm_decode(EM, ST, EV, N, T, 1) + 1, [1 2 2 2]);
 %! assert(size(ST), [2 4]);
-%! assert(EV, [-1 0; -1 0]);
+%! assert(EV, [-1 0; -1 0; -1 0]);
 %!error <symbol numbers> hmm_standard_inputs([1 3], eye(2), eye(2))
 
   if ~isnumeric(TRANS) || ~isreal(TRANS) || ndims(TRANS) > 2 || size(TRANS, 1) ~= size(TRANS, 2) ...
