@@ -18,9 +18,9 @@ function [x, se, info] = place_individual(g, coef, varargin)
 %           diagonal of the inverse Hessian of the cost at X, the
 %           asymptotic covariance of the estimate; NaN where the Hessian at
 %           X is not positive definite
-%     INFO  struct: converged (true when the gradient or step test
-%           stopped the run), reason ('gradient', 'step', 'iterations' or
-%           'no descent'), message (a sentence saying why it stopped and
+%     INFO  struct: converged (true when the gradient, step or flatness
+%           test stopped the run), reason ('gradient', 'step', 'flat',
+%           'iterations' or 'no descent'), message (a sentence saying why it stopped and
 %           which fallbacks were taken), iterations (accepted steps),
 %           cost (the cost at X), costs (the cost at the start and after
 %           each accepted step; never increasing), gradient_norm,
@@ -46,10 +46,13 @@ function [x, se, info] = place_individual(g, coef, varargin)
 %   'indefinite'), the step uses H + mu*I with the smallest mu = 1e-8*s*10^k
 %   (s the largest |H(i,i)|, at least 1) that is positive definite, and
 %   INFO counts it as a fallback. The line search halves the step until
-%   the cost falls by at least 1e-4 of the predicted decrease (Armijo);
-%   a step that would raise the cost, or give NaN, is never taken. If no
-%   step of length 2^-40 or more lowers the cost, the run stops with
-%   reason 'no descent'.
+%   the cost falls by at least 1e-4 of the predicted decrease (Armijo); a
+%   step that would raise the cost, or give NaN, is never taken. Where the
+%   predicted decrease is below the rounding of the cost (1024*eps*|cost|),
+%   a step that does not raise it is taken, and one that does ends the run
+%   with reason 'flat': X is then the optimum to within what the cost can
+%   tell (the remaining Newton step is far below SE). If no step of length
+%   2^-40 or more lowers the cost, the run stops with reason 'no descent'.
 %
 %   Errors (message, identifier):
 %     "G must be a real numeric vector"          place_individual:badGenotypes
@@ -149,17 +152,30 @@ function [x, se, info] = place_individual(g, coef, varargin)
     slope0 = dot_in_order(grad, step);
     t = 1;
     accepted = false;
+    flat = false;
     while t >= 2^-40
       yn = y + t * step;
       fn = allele_cost(shaped(yn, d, two), g, coef, W, P);
-      if fn <= f + 1e-4 * t * slope0 && fn <= f
+      % Near the optimum the predicted decrease falls below the rounding of
+      % the cost itself: there a step that does not raise it will do, and
+      % when the step raises it no shorter step can show a decrease.
+      noise = -t * slope0 <= 1024 * eps * abs(f);
+      if fn <= f && (fn <= f + 1e-4 * t * slope0 || noise)
         accepted = true;
+        break;
+      end
+      if noise
+        flat = true;
         break;
       end
       t = t / 2;
     end
     if ~accepted
-      reason = 'no descent';
+      if flat
+        reason = 'flat';
+      else
+        reason = 'no descent';
+      end
       break;
     end
     moved = t * norm2(step);
@@ -191,7 +207,7 @@ function [x, se, info] = place_individual(g, coef, varargin)
   se = shaped(sev, d, two);
 
   info = struct();
-  info.converged = any(strcmp(reason, {'gradient', 'step'}));
+  info.converged = any(strcmp(reason, {'gradient', 'step', 'flat'}));
   info.reason = reason;
   info.message = describe(reason, iterations, gnorm, opt, fallbacks, fallback_kinds, hess);
   info.iterations = iterations;
@@ -306,6 +322,9 @@ function m = describe(reason, iterations, gnorm, opt, fallbacks, kinds, hess)
     case 'step'
       m = sprintf('converged: step below %.3g (relative) after %d steps, gradient norm %.3g', ...
                   opt.steptol, iterations, gnorm);
+    case 'flat'
+      m = sprintf(['converged: the Newton step lowers the cost by less than its rounding ' ...
+                   'after %d steps, gradient norm %.3g'], iterations, gnorm);
     case 'iterations'
       m = sprintf('stopped at the cap of %d steps, gradient norm %.3g', opt.maxiter, gnorm);
     otherwise
