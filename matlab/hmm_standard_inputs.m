@@ -1,5 +1,5 @@
 function [EM, ST, EV, N, T] = hmm_standard_inputs(seq, TRANS, EMIS, varargin)
-%HMM_STANDARD_INPUTS  A standard discrete HMM as the inputs of HMM_DECODE/HMM_SMOOTH.
+%HMM_STANDARD_INPUTS  A standard discrete HMM as inputs of the HMM modules.
 %
 %   [EM, ST, EV, N, T] = HMM_STANDARD_INPUTS(SEQ, TRANS, EMIS)
 %   [EM, ST, EV, N, T] = HMM_STANDARD_INPUTS(SEQ, TRANS, EMIS, 'Start', P0, 'Symbols', NAMES)
