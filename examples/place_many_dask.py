@@ -1,9 +1,9 @@
 """Many individuals placed across Dask workers, bit-identical to the serial run.
 
 Each individual is an independent Newton run over allele_cost/allele_slope
-(both parents at one place, as in examples/locate_individual.m); each task
-reads its own rows of the genotype file with text_slice. Run after building
-(or after pip install .):
+(snp_kernels.place_individuals, both parents at one place); each task reads
+its own rows of the genotype file with text_slice. Run after building (or
+after pip install .):
 
     PYTHONPATH=build/python /usr/bin/python3 examples/place_many_dask.py \\
         --individuals 2000 --snps 20000 --workers 1 2 4 8
@@ -26,9 +26,6 @@ import numpy as np
 
 import snp_kernels as sk
 
-STEPS = 8
-
-
 def make_study(folder, n_ind, n_snp, seed=42):
     """Writes genotypes.txt (one individual per line), coef_A.txt, coef_B.txt."""
     rng = np.random.default_rng(seed)
@@ -48,24 +45,10 @@ def place_rows(folder, first, last, n_snp):
     G = sk.text_slice(os.path.join(folder, "genotypes.txt"), np.arange(first, last + 1.0), cols)
     A = sk.text_slice(os.path.join(folder, "coef_A.txt"), cols, [1, 2])
     B = sk.text_slice(os.path.join(folder, "coef_B.txt"), cols, [1])
-    coef = dict(A=A, B=B)
-    P = dict(nSnp=n_snp, nDim=2, nPaternal=1, nMaternal=1, isSame=1)
-    W = np.ones((1, n_snp))
-    out = np.zeros((2, G.shape[0]), order="F")
-    for k in range(G.shape[0]):
-        x = np.zeros((2, 1), order="F")
-        g_k = np.ascontiguousarray(G[k, :])  # read in place by every step
-        for _ in range(STEPS):
-            g, H = sk.allele_slope(x, g_k, coef, W, P)
-            gx = g[0:2, 0] + g[2:4, 0]           # both slots read the one column
-            h = H[0:2, 0:2] + H[0:2, 2:4] + H[2:4, 0:2] + H[2:4, 2:4]
-            # The 2 x 2 Newton step written out: the same operations as the
-            # Octave example, so both engines give the same bits.
-            det = h[0, 0] * h[1, 1] - h[0, 1] * h[1, 0]
-            x[0, 0] -= (h[1, 1] * gx[0] - h[0, 1] * gx[1]) / det
-            x[1, 0] -= (h[0, 0] * gx[1] - h[1, 0] * gx[0]) / det
-        out[:, k] = x[:, 0]
-    return out
+    # Newton runs to convergence, both parents at one place: the arithmetic
+    # of the Octave place_individuals, so both engines give the same bits.
+    X, _, _ = sk.place_individuals(G, dict(A=A, B=B.reshape(-1)))
+    return np.asfortranarray(X.T)
 
 
 def chunks(n_ind, parts):

@@ -1,8 +1,9 @@
 ## Many individuals placed across Octave worker processes (octave-parallel's
 ## pararrayfun), bit-identical to the serial run. Each individual is an
-## independent Newton run over allele_cost/allele_slope (both parents at one
-## place, as in examples/locate_individual.m); each worker reads its own rows
-## of the genotype file with text_slice. Run from the repository root after
+## independent Newton run over allele_cost/allele_slope (place_individuals,
+## both parents at one place); each worker reads its own rows of the
+## genotype file with text_slice. (place_individuals (G, coef, "Workers", n)
+## does the same for a matrix already in memory.) Run from the repository root after
 ## building:
 ##   octave-cli -q -H examples/place_many_octave.m
 ## Sizes and worker counts may be set first:
