@@ -11,7 +11,7 @@
 %!  names = {};
 %!  for line = strsplit (text, "\n")
 %!    l = strtrim (line{1});
-%!    if (! isempty (l) && l(1) != "#")
+%!    if (! isempty (l) && l(1) != "#" && ! strcmp (l, "snp_kernels.m"))
 %!      names{end+1} = l(1:end-2);
 %!    endif
 %!  endfor
@@ -72,3 +72,22 @@
 %! for n = {"hmm_path", "hmm_posterior"}
 %!   assert (! isempty (regexp (fileread (which (n{1})), '^%!demo', "lineanchors", "once")), n{1});
 %! endfor
+
+## help snp_kernels (snp_kernels.m, for every install) and help <folder>
+## (Contents.m) list the same calls, each with the summary of its own
+## first line.
+%!test
+%! here = fileparts (which ("help_blocks"));
+%! overview = fileread (fullfile (here, "..", "..", "matlab", "snp_kernels.m"));
+%! contents = fileread (fullfile (here, "..", "..", "matlab", "Contents.m"));
+%! rows_of = @(t) regexp (t, '^%   (\w+) +- (.*)$', "tokens", "lineanchors", "dotexceptnewline");
+%! a = rows_of (overview); b = rows_of (contents);
+%! assert (numel (a), numel (b));
+%! for k = 1:numel (a)
+%!   assert (a{k}, b{k});
+%!   first = strsplit (fileread (fullfile (here, "..", "..", "matlab", [a{k}{1} ".m"])), "\n");
+%!   first = first(strncmp (first, "%", 1)){1};
+%!   assert (strtrim (regexprep (first, '^%\w+ +', "")), strtrim (a{k}{2}), a{k}{1});
+%! endfor
+%! names = cellfun (@(r) r{1}, a, "UniformOutput", false);
+%! assert (all (ismember ([module_names(), function_names()], names)));
