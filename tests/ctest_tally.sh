@@ -7,6 +7,7 @@ passed=0
 failed=0
 skipped=0
 skips=()   # one "what: why" per skip
+inner=()   # cases skipped inside a passing test (pytest's, listed, not counted)
 status=0
 skip() { skipped=$((skipped + 1)); skips+=("$1"); }
 # The reason a skipped CTest test gave: its last line of output that says
@@ -46,6 +47,9 @@ run_tree() {  # dir, cmake options...
     skip "$dir: $name: $(skip_reason "$dir/Testing/Temporary/LastTest.log" "$name")"
     n_skip=$((n_skip + 1))
   done < <(sed -n -E 's/^[[:space:]]*[0-9]+ - (.*) \((Skipped|Disabled)\)$/\1/p' "$log")
+  while IFS= read -r note; do
+    [ -n "$note" ] && inner+=("$dir: $note")
+  done < <(grep -E '^SKIPPED \[[0-9]+\] ' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null || true)
   if [ -n "$line" ]; then
     passed=$((passed + total - fails - n_skip)); failed=$((failed + fails))
   else

@@ -37,6 +37,10 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     passed=$((passed + 1))
   fi
 fi
+if [ "${#inner[@]}" -gt 0 ]; then
+  echo "cases skipped inside passing tests (not counted):"
+  printf '  %s\n' "${inner[@]}"
+fi
 if [ "$skipped" -gt 0 ]; then
   echo "skipped:"
   printf '  %s\n' "${skips[@]}"
