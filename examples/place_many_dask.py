@@ -16,7 +16,9 @@ HTTP endpoints), keeps its worker space in the run's temporary folder, and
 leaves nothing behind when the run is stopped by INT, TERM or HUP.
 """
 import argparse
+import multiprocessing
 import os
+import shutil
 import signal
 import sys
 import tempfile
@@ -74,46 +76,72 @@ def main():
     from dask.distributed import Client, LocalCluster
 
     # TERM and HUP unwind like Ctrl-C: the cluster closes and the temporary
-    # folder (study and worker space) is removed.
-    for sig in (signal.SIGTERM, signal.SIGHUP):
-        signal.signal(sig, lambda signum, frame: sys.exit(128 + signum))
+    # folder (study and worker space) is removed; a second signal does not
+    # cut the clean-up short.
+    def stop(signum, frame):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            signal.signal(sig, signal.SIG_IGN)
+        sys.exit(128 + signum)
 
-    with tempfile.TemporaryDirectory() as tmp:
-        folder = a.folder or tmp
-        make_study(folder, a.individuals, a.snps)
-        t0 = time.perf_counter()
-        serial = place_rows(folder, 1, a.individuals, a.snps)
-        t_serial = time.perf_counter() - t0
-        print(f"{a.individuals} individuals, {a.snps} SNPs; serial {t_serial:.3f} s")
-        print(f"{'workers':>7} {'seconds':>9} {'speed-up':>9}  same bits as serial")
-        all_same = True
-        for w in a.workers:
-            if a.scheduler:
-                client, cluster = Client(a.scheduler), None
-            else:
-                # Every listener on the loopback address: the scheduler's and
-                # each worker's HTTP server bind to all addresses unless told.
-                cluster = LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
-                                       host="127.0.0.1",
-                                       scheduler_kwargs=dict(dashboard=False,
-                                                             dashboard_address="127.0.0.1:0"),
-                                       worker_dashboard_address="127.0.0.1:0",
-                                       local_directory=os.path.join(tmp, "workers"))
-                client = Client(cluster)
-            try:
-                place_with(client, folder, min(a.individuals, 2 * w), a.snps, w)  # warm-up
-                t0 = time.perf_counter()
-                placed = place_with(client, folder, a.individuals, a.snps, 4 * w)
-                t = time.perf_counter() - t0
-            finally:
-                client.close()
-                if cluster:
-                    cluster.close()
-            same = placed.tobytes() == serial.tobytes()
-            all_same &= same
-            print(f"{w:>7} {t:>9.3f} {t_serial / t:>9.2f}  {'yes' if same else 'NO'}")
-        print("every location has the serial bits" if all_same else "LOCATIONS DIFFER")
-        raise SystemExit(0 if all_same else 1)
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, stop)
+
+    tmp = tempfile.mkdtemp()
+    try:
+        run(a, tmp, Client, LocalCluster)
+    finally:
+        # A signal during a cluster's start leaves it unclosed: end its
+        # processes (the nannies, our children) before their space goes.
+        for child in multiprocessing.active_children():
+            child.terminate()
+        for child in multiprocessing.active_children():
+            child.join(5)
+        # Workers that were ending may still write into their space while
+        # it goes: try again until the folder is gone.
+        for attempt in range(50):
+            shutil.rmtree(tmp, ignore_errors=True)
+            if not os.path.exists(tmp):
+                break
+            time.sleep(0.1)
+
+
+def run(a, tmp, Client, LocalCluster):
+    """The study, its serial run and each parallel run, in the folder tmp."""
+    folder = a.folder or tmp
+    make_study(folder, a.individuals, a.snps)
+    t0 = time.perf_counter()
+    serial = place_rows(folder, 1, a.individuals, a.snps)
+    t_serial = time.perf_counter() - t0
+    print(f"{a.individuals} individuals, {a.snps} SNPs; serial {t_serial:.3f} s")
+    print(f"{'workers':>7} {'seconds':>9} {'speed-up':>9}  same bits as serial")
+    all_same = True
+    for w in a.workers:
+        if a.scheduler:
+            client, cluster = Client(a.scheduler), None
+        else:
+            # Every listener on the loopback address: the scheduler's and
+            # each worker's HTTP server bind to all addresses unless told.
+            cluster = LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
+                                   host="127.0.0.1",
+                                   scheduler_kwargs=dict(dashboard=False,
+                                                         dashboard_address="127.0.0.1:0"),
+                                   worker_dashboard_address="127.0.0.1:0",
+                                   local_directory=os.path.join(tmp, "workers"))
+            client = Client(cluster)
+        try:
+            place_with(client, folder, min(a.individuals, 2 * w), a.snps, w)  # warm-up
+            t0 = time.perf_counter()
+            placed = place_with(client, folder, a.individuals, a.snps, 4 * w)
+            t = time.perf_counter() - t0
+        finally:
+            client.close()
+            if cluster:
+                cluster.close()
+        same = placed.tobytes() == serial.tobytes()
+        all_same &= same
+        print(f"{w:>7} {t:>9.3f} {t_serial / t:>9.2f}  {'yes' if same else 'NO'}")
+    print("every location has the serial bits" if all_same else "LOCATIONS DIFFER")
+    raise SystemExit(0 if all_same else 1)
 
 
 if __name__ == "__main__":

@@ -50,7 +50,7 @@ run_stopped() {
   done
   local bad=""
   [ -z "$left" ] || bad+=$'\n'"  processes left: $left"
-  [ -z "$(ls -A "$tmp")" ] || bad+=$'\n'"  left in TMPDIR: $(ls -A "$tmp" | tr '\n' ' ')"
+  [ -z "$(ls -A "$tmp")" ] || bad+=$'\n'"  left in TMPDIR: $(cd "$tmp" && find . | head -n 12 | tr '\n' ' ')"
   [ -z "$(ls -A "$runs")" ] || bad+=$'\n'"  cluster run folder left: $(ls -A "$runs" | tr '\n' ' ')"
   for d in "$src/examples" "$cwd"; do
     [ ! -e "$d/octave-workspace" ] || { bad+=$'\n'"  dump: $d/octave-workspace"; rm -f "$d/octave-workspace"; }
