@@ -16,7 +16,7 @@ octave() { octave-cli -q -H --no-window-system "$@"; }
 oq() { printf "'%s'" "${1//\'/\'\'}"; }
 caller="$src/tests/octave/call_each_module.m"
 # help snp_kernels lists every module and every m-file function.
-listed=$(awk '!/^[ \t]*(#|$)/ {print $1}' "$src/modules/registry.txt"
+listed=$(awk '!/^[ \t]*(#|$)/ {print $1}' "$src/calls/registry.txt"
          sed -n -E 's/^([^#[:space:]]+)[.]m[[:space:]]*$/\1/p' "$src/matlab/functions.txt" | grep -v '^snp_kernels$')
 check_overview() {  # what: the output of help snp_kernels
   local name
@@ -43,8 +43,8 @@ check_overview "cmake --install" "$(octave --eval "addpath($(oq "$odd/installed"
 echo "== matlab/build_modules.m"
 copy="$odd/projet à copier"
 mkdir -p "$copy"
-areas=$(awk '!/^[ \t]*(#|$)/ {gsub(",", " ", $2); print $2}' "$src/modules/registry.txt" | tr ' ' '\n' | sort -u)
-for d in matlab modules host cmake $areas; do
+areas=$(awk '!/^[ \t]*(#|$)/ {gsub(",", " ", $2); print $2}' "$src/calls/registry.txt" | tr ' ' '\n' | sort -u)
+for d in matlab calls mex cmake $areas; do
   [ -d "$src/$d" ] && cp -R "$src/$d" "$copy/"
 done
 rm -f "$copy"/matlab/*.mex

@@ -13,7 +13,8 @@ NumPy form and the same results to the bit:
 help(snp_kernels.<name>) gives each call's forms, errors and an example.
 """
 
-from .errors import ArgumentError, FileError, Interrupted, OutOfMemory, SnpKernelsError
+from .errors import (ArgumentError, FileError, Interrupted, OutOfMemory, SnpKernelsError,
+                     SnpKernelsWarning)
 from ._kernels import (allele_cost, allele_slope, bits_slice, hmm_decode, hmm_smooth,
                        lse_combine, text_dump, text_slice, text_to_bits)
 from .placement import Placement, PlacementInfo, place_individual, place_individuals
@@ -23,6 +24,7 @@ __all__ = [
     "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", "lse_combine",
     "text_slice", "text_to_bits", "bits_slice", "text_dump",
     "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
+    "SnpKernelsWarning",
     "place_individual", "place_individuals", "Placement", "PlacementInfo",
     "hmm_path", "hmm_posterior", "hmm_standard_inputs", "HmmPath", "HmmPosterior",
 ]
