@@ -86,16 +86,29 @@ def main():
     for sig in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, stop)
 
+    clusters = []
+
+    class Cluster(LocalCluster):
+        # Known from its first moment: a signal during its start leaves no
+        # handle to close it by, and its nannies would go on restarting
+        # workers (which write lock files into their space).
+        def __init__(self, *args, **kwargs):
+            clusters.append(self)
+            super().__init__(*args, **kwargs)
+
     tmp = tempfile.mkdtemp()
     try:
-        run(a, tmp, Client, LocalCluster)
+        run(a, tmp, Client, Cluster)
     finally:
-        # A signal during a cluster's start leaves it unclosed: end its
-        # processes (the nannies, our children) before their space goes.
-        for child in multiprocessing.active_children():
-            child.terminate()
-        for child in multiprocessing.active_children():
-            child.join(5)
+        for cluster in clusters:
+            try:
+                cluster.close(timeout=10)
+            except Exception:  # noqa: BLE001 - a cluster cut short in its start
+                pass
+        # A signal can leave a cluster unclosed, its nannies and their
+        # workers still running (and writing lock files into their space):
+        # end every process below this one before the space goes.
+        end_descendants()
         # Workers that were ending may still write into their space while
         # it goes: try again until the folder is gone.
         for attempt in range(50):
@@ -103,6 +116,77 @@ def main():
             if not os.path.exists(tmp):
                 break
             time.sleep(0.1)
+
+
+def descendants():
+    """Pids of every process below this one (from /proc; none elsewhere)."""
+    parent = {}
+    try:
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                    parent[int(entry)] = int(fields[1])
+                except (OSError, IndexError, ValueError):
+                    pass
+    except OSError:
+        return []
+    found, todo = [], [os.getpid()]
+    while todo:
+        p = todo.pop()
+        kids = [c for c, pp in parent.items() if pp == p]
+        found += kids
+        todo += kids
+    return found
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def tracker(pid):
+    # multiprocessing's resource tracker cleans up after this process when
+    # it exits; it must outlive the rest.
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return b"resource_tracker" in f.read()
+    except OSError:
+        return False
+
+
+def send(pids, sig):
+    for pid in pids:
+        try:
+            os.kill(pid, sig)
+        except OSError:
+            pass
+
+
+def end_descendants(wait=5.0):
+    # The nannies first, by KILL, so that none starts a new worker; then
+    # their workers (found before, as they are no longer below this
+    # process once their nanny is gone), by TERM, then KILL.
+    pids = [p for p in descendants() if not tracker(p)]
+    nannies = [c.pid for c in multiprocessing.active_children()]
+    send(nannies, signal.SIGKILL)
+    send([p for p in pids if p not in nannies], signal.SIGTERM)
+    deadline = time.monotonic() + wait
+    while True:
+        multiprocessing.active_children()   # reaps the ended children
+        late = [p for p in descendants() if p not in pids and not tracker(p)]
+        send(late, signal.SIGKILL)
+        pids = [p for p in pids + late if running(p)]
+        if not pids:
+            return
+        if time.monotonic() > deadline:
+            send(pids, signal.SIGKILL)
+            deadline = time.monotonic() + wait
+        time.sleep(0.1)
 
 
 def run(a, tmp, Client, LocalCluster):

@@ -33,7 +33,7 @@ run_tree() {  # dir, cmake options...
   local note
   while IFS= read -r note; do
     skip "$dir: ${note#-- }"
-  done < <(grep -E '^-- .*skipped' "$dir.configure.log" || true)
+  done < <(grep -E '^-- .*skipped' "$dir.configure.log" | grep -vE '^-- (Check|Detecting|Performing|Looking) ' || true)
   local log="$dir/ctest.log"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1

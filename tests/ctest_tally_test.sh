@@ -4,7 +4,8 @@
 # fails, one skips (exit 77), one skips by its output, and the configure
 # step leaves one part out. The closing counts must say 3 passed, 1 failed,
 # 3 skipped, each skip with its own reason, the inner skip listed, and no
-# skip counted as a pass.
+# skip counted as a pass; CMake's own "Check ... - skipped" notes are no
+# skips.
 # Usage: ctest_tally_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
@@ -16,6 +17,7 @@ cmake_minimum_required(VERSION 3.18)
 project(tally NONE)
 enable_testing()
 message(STATUS "Widget tests skipped: needs libwidget")
+message(STATUS "Check for working CXX compiler: /usr/bin/c++ - skipped")
 add_test(NAME ok_one COMMAND sh -c "echo fine")
 add_test(NAME ok_two COMMAND sh -c "exit 0")
 add_test(NAME broken COMMAND sh -c "echo wrong; exit 1")
