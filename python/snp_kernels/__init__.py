@@ -15,16 +15,18 @@ help(snp_kernels.<name>) gives each call's forms, errors and an example.
 
 from .errors import (ArgumentError, FileError, Interrupted, OutOfMemory, SnpKernelsError,
                      SnpKernelsWarning)
-from ._kernels import (allele_cost, allele_slope, bits_slice, hmm_decode, hmm_smooth,
-                       lse_combine, text_dump, text_slice, text_to_bits)
+from . import _kernels
+
+# One call per module of the registry, in its order.
+for _name in _kernels.CALLS:
+    globals()[_name] = getattr(_kernels, _name)
+del _name
+
 from .placement import Placement, PlacementInfo, place_individual, place_individuals
 from .standard_hmm import HmmPath, HmmPosterior, hmm_path, hmm_posterior, hmm_standard_inputs
 
-__all__ = [
-    "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", "lse_combine",
-    "text_slice", "text_to_bits", "bits_slice", "text_dump",
-    "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
-    "SnpKernelsWarning",
-    "place_individual", "place_individuals", "Placement", "PlacementInfo",
-    "hmm_path", "hmm_posterior", "hmm_standard_inputs", "HmmPath", "HmmPosterior",
-]
+__all__ = [*_kernels.CALLS,
+           "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
+           "SnpKernelsWarning",
+           "place_individual", "place_individuals", "Placement", "PlacementInfo",
+           "hmm_path", "hmm_posterior", "hmm_standard_inputs", "HmmPath", "HmmPosterior"]
