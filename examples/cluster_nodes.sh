@@ -75,7 +75,7 @@ if [[ "${1:-}" == --inside ]]; then
       ip addr add "10.77.0.$((k + 1))/24" dev "vs$k"
       ip link set "vs$k" up
       exec unshare --user --map-user=1000 --map-group=1000 "$@"' sh "$k" \
-      env HOME="$run/home" /usr/libexec/octave-pserver \
+      env HOME="$run/home" SNP_THREADS=1 /usr/libexec/octave-pserver \
       --octave-binary "$(command -v octave-cli)" --no-auth &
     node=$!
     until [[ -e /proc/$node/ns/net && "$(readlink /proc/$node/ns/net)" != "$(readlink /proc/self/ns/net)" ]]; do

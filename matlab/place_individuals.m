@@ -170,6 +170,11 @@ function [xs, ses, infos] = run_parallel(one, nInd, workers)
       error('place_individuals:noParallel', ...
             '''Workers'' above 1 needs Octave''s parallel package (pkg install -forge parallel)');
     end
+    % One kernel thread per worker process, so that the workers never
+    % oversubscribe the machine; the results are the same for any count.
+    old = getenv('SNP_THREADS');
+    setenv('SNP_THREADS', '1');
+    restore = onCleanup(@() setenv('SNP_THREADS', old));
     [xs, ses, infos] = pararrayfun(workers, one, 1:nInd, 'UniformOutput', false, ...
                                    'VerboseLevel', 0);
   else

@@ -318,6 +318,9 @@ def place_individual(g, coef, *, parents="shared", start=None, max_iter=50, grad
 
 
 def _place_rows(G, coef, rows, options, starts):
+    # One kernel thread per worker process: the workers already fill the
+    # machine, and the results are the same for any count.
+    os.environ["SNP_THREADS"] = "1"
     return [place_individual(G[i], coef, start=None if starts is None else starts[i], **options)
             for i in rows]
 
