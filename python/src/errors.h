@@ -30,10 +30,13 @@ error_kind kind_of(failure code);
 void register_errors();
 
 template <std::size_t N>
-[[noreturn]] void throw_row(const char* module, const failure_text (&table)[N], failure code) {
+[[noreturn]] void throw_row(const char* module, const failure_text (&table)[N], failure code,
+                            const char* where = "") {
     const failure_text* row = find_failure(table, code);
     if (!row) throw module_error{error_kind::argument, std::string(module) + ":internal", "internal error"};
-    throw module_error{kind_of(code), std::string(module) + ":" + row->reason, row->message};
+    std::string message = row->message;
+    if (where[0]) message += std::string(": ") + where;
+    throw module_error{kind_of(code), std::string(module) + ":" + row->reason, message};
 }
 
 // Runs one call's body and turns every failure of ours into a module_error.
@@ -44,7 +47,7 @@ auto run_call(const char* module, const failure_text (&table)[N], Body&& body) -
         return body();
     } catch (const failure_error& f) {
         if (f.code == failure::interrupted) rethrow_handler_exception();
-        throw_row(module, table, f.code);
+        throw_row(module, table, f.code, f.where);
     } catch (const std::bad_alloc&) {
         throw_row(module, table, failure::out_of_memory);
     }

@@ -1,0 +1,1 @@
+%BED_SLICE  placeholder

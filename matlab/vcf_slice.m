@@ -1,0 +1,1 @@
+%VCF_SLICE  placeholder
