@@ -15,6 +15,11 @@
 %   bits_slice    - Chosen rows and columns of a bit-packed matrix, as 0/1 bytes.
 %   text_dump     - Write a numeric matrix as a text matrix file, one C format.
 %
+% Genotype files
+%   bed_info      - Sample and SNP counts of a PLINK .bed genotype file.
+%   bed_slice     - Chosen samples and SNPs of a PLINK .bed file as allele counts.
+%   vcf_slice     - Samples and records of a VCF or BCF file as allele counts.
+%
 % Every module: help <name> for its calling forms, errors and examples.
 % Row indices of TEXT_SLICE are line numbers ('#' lines count); rows of
 % TEXT_TO_BITS are data rows ('#' lines skipped).

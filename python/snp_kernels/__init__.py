@@ -7,6 +7,7 @@ NumPy form and the same results to the bit:
   hmm_smooth, hmm_decode      log-domain forward-backward, Viterbi
   lse_combine                 log-sum-exp
   text_slice, text_to_bits, bits_slice, text_dump   matrix files
+  bed_info, bed_slice, vcf_slice   genotype files (PLINK .bed, VCF/BCF)
 
 help(snp_kernels.<name>) gives each call's forms, errors and an example.
 """
@@ -14,9 +15,11 @@ help(snp_kernels.<name>) gives each call's forms, errors and an example.
 from .errors import ArgumentError, FileError, Interrupted, OutOfMemory, SnpKernelsError
 from ._kernels import (allele_cost, allele_slope, bits_slice, hmm_decode, hmm_smooth,
                        lse_combine, text_dump, text_slice, text_to_bits)
+from ._kernels import bed_info, bed_slice, vcf_slice
 
 __all__ = [
     "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", "lse_combine",
     "text_slice", "text_to_bits", "bits_slice", "text_dump",
+    "bed_info", "bed_slice", "vcf_slice",
     "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
 ]

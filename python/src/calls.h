@@ -19,5 +19,8 @@ py::object text_slice(const py::args& args);
 py::object text_to_bits(const py::args& args);
 py::object bits_slice(const py::args& args);
 py::object text_dump(const py::args& args);
+py::object bed_info(const py::args& args);
+py::object bed_slice(const py::args& args);
+py::object vcf_slice(const py::args& args);
 
 }  // namespace snp::python

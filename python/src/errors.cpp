@@ -24,7 +24,18 @@ error_kind kind_of(failure code) {
         case failure::pipe_closed:
         case failure::disk_full:
         case failure::file_too_large:
-        case failure::write_io_error: return error_kind::file;
+        case failure::write_io_error:
+        case failure::no_bed_magic:
+        case failure::bed_sample_major:
+        case failure::bed_is_pgen:
+        case failure::bed_size_mismatch:
+        case failure::fam_missing:
+        case failure::bim_missing:
+        case failure::vcf_unreadable:
+        case failure::multi_allelic:
+        case failure::no_gt_field:
+        case failure::no_ds_field:
+        case failure::region_needs_index: return error_kind::file;
         default: return error_kind::argument;
     }
 }

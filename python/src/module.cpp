@@ -45,4 +45,7 @@ PYBIND11_MODULE(_kernels, m) {
     m.def("text_to_bits", &text_to_bits, documented(doc::text_to_bits, "text_to_bits", snp::kTextToBitsFailures));
     m.def("bits_slice", &bits_slice, documented(doc::bits_slice, "bits_slice", snp::kBitsSliceFailures));
     m.def("text_dump", &text_dump, documented(doc::text_dump, "text_dump", snp::kTextDumpFailures));
+    m.def("bed_info", &bed_info, documented(doc::bed_info, "bed_info", snp::kBedInfoFailures));
+    m.def("bed_slice", &bed_slice, documented(doc::bed_slice, "bed_slice", snp::kBedSliceFailures));
+    m.def("vcf_slice", &vcf_slice, documented(doc::vcf_slice, "vcf_slice", snp::kVcfSliceFailures));
 }

@@ -3,6 +3,8 @@
 
 #include "modules/allele_cost.h"
 #include "modules/allele_slope.h"
+#include "modules/bed_info.h"
+#include "modules/bed_slice.h"
 #include "modules/bits_slice.h"
 #include "modules/hmm_decode.h"
 #include "modules/hmm_smooth.h"
@@ -10,3 +12,4 @@
 #include "modules/text_dump.h"
 #include "modules/text_slice.h"
 #include "modules/text_to_bits.h"
+#include "modules/vcf_slice.h"
