@@ -57,27 +57,24 @@ std::string companion_name(const char* bed, const char* ext) {
 int32_t count_lines(const char* path, failure cannot_open) {
     opened_file f;
     if (!open_without_waiting(path, open_mode::read, f)) raise(cannot_open);
-    if (!f.regular) {
-        ::close(f.fd);
-        raise(cannot_open);
-    }
-    file_handle own(::fdopen(f.fd, "rb"));
-    if (!own) {
-        ::close(f.fd);
-        raise(cannot_open);
-    }
+    struct fd_guard {
+        int fd;
+        ~fd_guard() { ::close(fd); }
+    } guard{f.fd};
+    if (!f.regular) raise(cannot_open);
     int64_t lines = 0;
     char last = '\n';
     char chunk[1 << 16];
     for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, own.get());
+        const ssize_t got = ::read(f.fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) raise(failure::read_error);
         if (got == 0) break;
-        for (const char* p = chunk; (p = static_cast<const char*>(std::memchr(p, '\n', got - static_cast<size_t>(p - chunk))));
-             ++p)
+        const char* end = chunk + got;
+        for (const char* p = chunk; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
             ++lines;
-        last = chunk[got - 1];
+        last = end[-1];
     }
-    if (std::ferror(own.get())) raise(failure::read_error);
     if (last != '\n') ++lines;
     if (lines > INT32_MAX) raise(failure::too_large);
     return static_cast<int32_t>(lines);

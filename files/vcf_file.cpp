@@ -155,16 +155,18 @@ vcf_reader::vcf_reader(const char* path) : s_(std::make_unique<state>()) {
     // a regular file.
     opened_file f;
     if (!open_without_waiting(path, open_mode::read, f)) raise(failure::cannot_open);
-    if (!f.regular) {
-        ::close(f.fd);
-        raise(failure::cannot_open);
-    }
+    // The descriptor is ours until htslib takes it.
+    struct fd_guard {
+        int fd;
+        ~fd_guard() {
+            if (fd >= 0) ::close(fd);
+        }
+    } guard{f.fd};
+    if (!f.regular) raise(failure::cannot_open);
     s.path = f.path;
     hFILE* h = hdopen(f.fd, "r");
-    if (!h) {
-        ::close(f.fd);
-        raise(failure::cannot_open);
-    }
+    if (!h) raise(failure::cannot_open);
+    guard.fd = -1;
     s.file.reset(hts_hopen(h, s.path.c_str(), "r"));
     if (!s.file) {
         hclose_abruptly(h);
