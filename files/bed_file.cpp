@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/failure.h"
+#include "core/interrupt.h"
 #include "files/open_file.h"
 #include "files/path_expand.h"
 
@@ -131,7 +132,10 @@ void read_bed_slice(bed_file& bed, const int32_t* rows, int32_t nR, const int32_
     std::vector<uint8_t> block(static_cast<size_t>(bed.size.block));
     const int fd = ::fileno(bed.file.get());
     const size_t n = static_cast<size_t>(nR);
+    check_interrupt();
+    interrupt_pacer pacer;
     for (int32_t j = 0; j < nC; ++j) {
+        pacer.add(nR + 64);
         double* col = out + n * static_cast<size_t>(j);
         if (j > 0 && cols[j] == cols[j - 1]) {
             std::memcpy(col, col - n, n * sizeof(double));

@@ -22,6 +22,7 @@
 #include <htslib/tbx.h>
 #include <htslib/vcf.h>
 
+#include "core/interrupt.h"
 #include "files/open_file.h"
 
 namespace snp::files {
@@ -79,6 +80,7 @@ struct vcf_reader::state {
     float* ds = nullptr;
     int n_ds = 0;
     kstring_t line = {0, 0, nullptr};
+    interrupt_pacer pacer;
 
     ~state() {
         std::free(gt);
@@ -127,6 +129,7 @@ struct vcf_reader::state {
     // Next record of the file: true with it in rec (parsed only when parse
     // is set; a skipped VCF line is not parsed at all), false at the end.
     bool next(bool parse) {
+        pacer.add(static_cast<int64_t>(line.l) + 8 * int64_t{bcf_hdr_nsamples(hdr.get())} + 64);
         if (!is_bcf && !parse) {
             const int r = hts_getline(file.get(), KS_SEP_LINE, &line);
             if (r >= 0) return true;
@@ -195,6 +198,7 @@ void vcf_reader::read_numbered(const int32_t* samples, int32_t nS, const int32_t
     std::vector<std::pair<int32_t, int32_t>> wanted(static_cast<size_t>(nRec));
     for (int32_t m = 0; m < nRec; ++m) wanted[static_cast<size_t>(m)] = {records[m], m};
     std::sort(wanted.begin(), wanted.end());
+    check_interrupt();
     const size_t n = static_cast<size_t>(nS);
     int32_t number = 0;
     for (size_t w = 0; w < wanted.size();) {
@@ -215,6 +219,7 @@ void vcf_reader::read_numbered(const int32_t* samples, int32_t nS, const int32_t
 int32_t vcf_reader::read_region(const char* region, const int32_t* samples, int32_t nS, vcf_field field,
                                 std::vector<double>& out) {
     state& s = *s_;
+    check_interrupt();
     int32_t count = 0;
     auto take = [&] {
         if (count == INT32_MAX) raise(failure::too_large);
@@ -242,6 +247,7 @@ int32_t vcf_reader::read_region(const char* region, const int32_t* samples, int3
         if (!itr) raise(failure::region_not_found);
         int r;
         while ((r = bcf_itr_next(s.file.get(), itr.get(), s.rec.get())) >= 0) {
+            s.pacer.add(8 * int64_t{bcf_hdr_nsamples(s.hdr.get())} + 64);
             if (s.rec->errcode) raise(failure::vcf_unreadable);
             take();
         }
@@ -254,6 +260,7 @@ int32_t vcf_reader::read_region(const char* region, const int32_t* samples, int3
     if (!itr) raise(failure::region_not_found);
     int r;
     while ((r = tbx_itr_next(s.file.get(), tbx.get(), itr.get(), &s.line)) >= 0) {
+        s.pacer.add(static_cast<int64_t>(s.line.l) + 64);
         if (vcf_parse(&s.line, s.hdr.get(), s.rec.get()) < 0 || s.rec->errcode) raise(failure::vcf_unreadable);
         take();
     }

@@ -335,4 +335,44 @@ TEST(GenotypeModules, AgainstPlinkAndBcftools) {
     }
 }
 
+// Through the host: a pending interrupt ends each call with its own
+// identifier and leaves nothing; a .bed cut short between the checks and
+// the reads (just before the result is made) is refused, not read as
+// zeros.
+TEST(GenotypeModules, InterruptedAndChangedWhileRead) {
+    Folder d;
+    const std::string bed = write_bed(d, "g", {{0, 1, 2}, {3, 3, 0}}, 3);
+    const std::string vcf = d.write("v.vcf",
+                                    "##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+                                    "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"GT\">\n"
+                                    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\n"
+                                    "1\t5\t.\tA\tG\t.\t.\t.\tGT\t0/1\n");
+    Array b = text(bed), v = text(vcf), rows = row({1, 3}), cols = row({2, 1}), one = scalar(1), region = text("1");
+    const struct {
+        const char* module;
+        Entry entry;
+        int nlhs;
+        std::vector<const mxArray*> in;
+    } cases[] = {{"bed_slice", mex_bed_slice, 1, {b.get(), rows.get(), cols.get()}},
+                 {"vcf_slice", mex_vcf_slice, 2, {v.get(), one.get(), one.get()}},
+                 {"vcf_slice", mex_vcf_slice, 2, {v.get(), one.get(), region.get()}}};
+    for (const auto& c : cases) {
+        if (std::string(c.module) == "vcf_slice" && !snp::files::vcf_supported()) continue;
+        interrupt_after(0);
+        Outcome o = call(c.entry, c.nlhs, c.in);
+        interrupt_after(-1);
+        EXPECT_EQ(o.identifier, std::string(c.module) + ":interrupted");
+        EXPECT_TRUE(o.no_outputs());
+        EXPECT_TRUE(o.clean());
+        Outcome again = call(c.entry, c.nlhs, c.in);
+        EXPECT_FALSE(again.failed) << again.message;
+    }
+    at_host_allocation(1, [&] { ASSERT_EQ(truncate(bed.c_str(), 4), 0); });
+    Outcome o = call(mex_bed_slice, 1, {b.get(), rows.get(), cols.get()});
+    EXPECT_EQ(o.identifier, "bed_slice:fileChanged");
+    EXPECT_EQ(o.message, "file changed while reading");
+    EXPECT_TRUE(o.no_outputs());
+    EXPECT_TRUE(o.clean());
+}
+
 }  // namespace
