@@ -46,6 +46,15 @@ unwind_protect
   bench_row ("100 scattered SNPs", t, t_oct, "Octave fseek/fread + lookup", n * 100, "cells");
   bench_row ("100 scattered SNPs", t, t_txt, "text_slice of the .raw", n * 100, "cells");
 
+  ## The same reader through the Python module, whose results are not copied.
+  py_dir = fullfile (mex_dir, "..", "python");
+  script = fullfile (fileparts (mfilename ("fullpath")), "genotype_files_python.py");
+  if (exist (fullfile (py_dir, "snp_kernels"), "dir"))
+    system (sprintf ("PYTHONPATH='%s' /usr/bin/python3 '%s' '%s' %d %d", py_dir, script, bed, n, m));
+  else
+    printf ("(no Python module in %s: Python rows skipped)\n", py_dir);
+  endif
+
   ours_peak = peak_memory (mex_dir, sprintf ("G = bed_slice ('%s', 1:%d, 1:%d)", bed, n, m));
   here = fileparts (mfilename ("fullpath"));
   oct_peak = peak_memory (mex_dir, sprintf ("G = octave_bed_decode ('%s', %d, %d, 1:%d)", bed, n, m, m), ...

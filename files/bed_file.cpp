@@ -1,6 +1,12 @@
 #include "files/bed_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -117,6 +123,70 @@ void zero_based_indices(const double* values, int32_t count, int32_t bound, fail
     }
 }
 
+namespace {
+
+// The SNP columns j0 .. j1 - 1 of the result; the calling thread's share
+// (pacer set) also looks for a pending interrupt. Any other thread only
+// reads the file and writes its own columns, and stops when stop is set.
+struct slice_job {
+    int fd;
+    int64_t block_bytes;
+    const int32_t* rows;
+    int32_t nR;
+    const int32_t* cols;
+    const double* v;
+    const double (*quad)[4];
+    bool run;
+    double* out;
+    std::atomic<bool>* stop;
+
+    void columns(int32_t j0, int32_t j1, interrupt_pacer* pacer) const {
+        std::vector<uint8_t> block(static_cast<size_t>(block_bytes));
+        const size_t n = static_cast<size_t>(nR);
+        for (int32_t j = j0; j < j1; ++j) {
+            if (pacer) pacer->add(nR + 64);
+            else if (stop->load(std::memory_order_relaxed)) return;
+            double* col = out + n * static_cast<size_t>(j);
+            if (j > j0 && cols[j] == cols[j - 1]) {
+                std::memcpy(col, col - n, n * sizeof(double));
+                continue;
+            }
+            if (!read_at(fd, 3 + int64_t{cols[j]} * block_bytes, block.data(), block_bytes))
+                raise(failure::file_changed);
+            if (run) {
+                const uint8_t* b = block.data() + rows[0] / 4;
+                int32_t i = 0;
+                for (; i + 4 <= nR; i += 4, ++b) std::memcpy(col + i, quad[*b], sizeof quad[0]);
+                for (int32_t s = 0; i < nR; ++i, ++s) col[i] = quad[*b][s];
+            } else {
+                const uint8_t* b = block.data();
+                for (int32_t i = 0; i < nR; ++i) {
+                    const int32_t r = rows[i];
+                    col[i] = v[(b[r >> 2] >> ((r & 3) << 1)) & 3];
+                }
+            }
+        }
+    }
+};
+
+// Threads for a slice: SNP_THREADS caps them (1: the calling thread only),
+// else the cores, at most 4; one per 2^20 cells at least, since a thread
+// pays only where it has pages of the result of its own to fill.
+int slice_threads(int64_t cells, int32_t nC) {
+    int64_t want = 4;
+    if (const char* env = std::getenv("SNP_THREADS")) {
+        char* end = nullptr;
+        const long cap = std::strtol(env, &end, 10);
+        if (end != env && cap >= 1) want = std::min<int64_t>(cap, 64);
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores > 0) want = std::min<int64_t>(want, cores);
+    want = std::min<int64_t>({want, cells >> 20, nC});
+    return static_cast<int>(std::max<int64_t>(want, 1));
+}
+
+}  // namespace
+
 void read_bed_slice(bed_file& bed, const int32_t* rows, int32_t nR, const int32_t* cols, int32_t nC,
                     counted_allele allele, double* out) {
     double v[4];
@@ -129,31 +199,49 @@ void read_bed_slice(bed_file& bed, const int32_t* rows, int32_t nR, const int32_
     bool run = nR > 0 && rows[0] % 4 == 0;
     for (int32_t i = 1; run && i < nR; ++i) run = rows[i] == rows[0] + i;
 
-    std::vector<uint8_t> block(static_cast<size_t>(bed.size.block));
-    const int fd = ::fileno(bed.file.get());
-    const size_t n = static_cast<size_t>(nR);
     check_interrupt();
+    std::atomic<bool> stop{false};
+    const slice_job job{::fileno(bed.file.get()), bed.size.block, rows, nR, cols, v, quad, run, out, &stop};
+    const int threads = slice_threads(int64_t{nR} * nC, nC);
     interrupt_pacer pacer;
-    for (int32_t j = 0; j < nC; ++j) {
-        pacer.add(nR + 64);
-        double* col = out + n * static_cast<size_t>(j);
-        if (j > 0 && cols[j] == cols[j - 1]) {
-            std::memcpy(col, col - n, n * sizeof(double));
-            continue;
-        }
-        if (!read_at(fd, 3 + int64_t{cols[j]} * bed.size.block, block.data(), bed.size.block))
-            raise(failure::file_changed);
-        if (run) {
-            const uint8_t* b = block.data() + rows[0] / 4;
-            int32_t i = 0;
-            for (; i + 4 <= nR; i += 4, ++b) std::memcpy(col + i, quad[*b], sizeof quad[0]);
-            for (int32_t s = 0; i < nR; ++i, ++s) col[i] = quad[*b][s];
-        } else {
-            const uint8_t* b = block.data();
-            for (int32_t i = 0; i < nR; ++i) {
-                const int32_t r = rows[i];
-                col[i] = v[(b[r >> 2] >> ((r & 3) << 1)) & 3];
+    if (threads == 1) {
+        job.columns(0, nC, &pacer);
+    } else {
+        // Equal runs of columns; every thread's failure is kept, and the
+        // first one raised once all have ended.
+        std::vector<failure> failed(static_cast<size_t>(threads), failure::out_of_memory);
+        std::vector<char> has_failed(static_cast<size_t>(threads), 0);
+        auto share = [&](int t, interrupt_pacer* p) {
+            const int32_t j0 = static_cast<int32_t>(int64_t{nC} * t / threads);
+            const int32_t j1 = static_cast<int32_t>(int64_t{nC} * (t + 1) / threads);
+            try {
+                job.columns(j0, j1, p);
+            } catch (const failure_error& f) {
+                failed[static_cast<size_t>(t)] = f.code;
+                has_failed[static_cast<size_t>(t)] = 1;
+                stop = true;
+            } catch (const std::bad_alloc&) {
+                has_failed[static_cast<size_t>(t)] = 1;
+                stop = true;
             }
+        };
+        std::vector<std::thread> pool;
+        try {
+            for (int t = 1; t < threads; ++t) pool.emplace_back(share, t, nullptr);
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the calling thread does the rest.
+            stop = true;
+            for (std::thread& th : pool) th.join();
+            stop = false;
+            pool.clear();
+            std::fill(has_failed.begin(), has_failed.end(), 0);
+            job.columns(0, nC, &pacer);
+        }
+        if (!pool.empty()) {
+            share(0, &pacer);
+            for (std::thread& th : pool) th.join();
+            for (int t = 0; t < threads; ++t)
+                if (has_failed[static_cast<size_t>(t)]) raise(failed[static_cast<size_t>(t)]);
         }
     }
     if (!unchanged(bed.before, stamp_of(bed.file.get()))) raise(failure::file_changed);

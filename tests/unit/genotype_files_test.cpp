@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <ftw.h>
@@ -188,6 +189,51 @@ TEST(BedFile, ChangedWhileReadIsRefused) {
                   failure::file_changed)
             << kind;
     }
+}
+
+// Large slices are read by several threads (SNP_THREADS caps them): the
+// same result for every count, and a block cut short in any thread's share
+// refused.
+TEST(BedFile, ThreadCountsGiveOneResult) {
+    Folder d;
+    const int32_t n = 1024, m = 4096;
+    std::mt19937 rng(9);
+    std::vector<std::vector<int>> codes(static_cast<size_t>(m), std::vector<int>(static_cast<size_t>(n)));
+    for (auto& s : codes)
+        for (int& c : s) c = static_cast<int>(rng() % 4);
+    const std::string bed = write_bed(d, "big", codes, n);
+    std::vector<int32_t> rows(static_cast<size_t>(n)), cols(static_cast<size_t>(m));
+    for (int32_t i = 0; i < n; ++i) rows[static_cast<size_t>(i)] = i;
+    for (int32_t j = 0; j < m; ++j) cols[static_cast<size_t>(j)] = (j * 7) % m;
+    std::vector<double> first;
+    for (const char* threads : {"1", "2", "3", "4"}) {
+        setenv("SNP_THREADS", threads, 1);
+        snp::files::bed_file f = snp::files::open_bed(bed.c_str());
+        std::vector<double> out(static_cast<size_t>(n) * static_cast<size_t>(m));
+        snp::files::read_bed_slice(f, rows.data(), n, cols.data(), m, snp::files::counted_allele::a2, out.data());
+        if (first.empty()) {
+            first = out;
+            for (size_t j = 0; j < cols.size(); j += 511)
+                for (size_t i = 0; i < rows.size(); i += 97)
+                    ASSERT_TRUE(same(out[i + rows.size() * j],
+                                     expected(codes[static_cast<size_t>(cols[j])][i], snp::files::counted_allele::a2)));
+        } else {
+            EXPECT_EQ(std::memcmp(out.data(), first.data(), out.size() * sizeof(double)), 0) << threads;
+        }
+        // The last SNP's block gone: only a later thread's share reads it.
+        snp::files::bed_file g = snp::files::open_bed(bed.c_str());
+        ASSERT_EQ(truncate(bed.c_str(), 3 + int64_t{m - 1} * (n / 4)), 0);
+        std::vector<int32_t> two_cols(static_cast<size_t>(m), 0);
+        two_cols.back() = m - 1;
+        EXPECT_EQ(failure_of([&] {
+                      snp::files::read_bed_slice(g, rows.data(), n, two_cols.data(), m,
+                                                 snp::files::counted_allele::a1, out.data());
+                  }),
+                  failure::file_changed)
+            << threads;
+        write_bed(d, "big", codes, n);
+    }
+    unsetenv("SNP_THREADS");
 }
 
 TEST(BedFile, IndexRules) {
