@@ -18,8 +18,10 @@
 %   checked).
 %
 %   Only the blocks of the wanted SNPs are read, by positioned reads; the
-%   memory used is the result plus one SNP block. A file that changes or
-%   is cut short while it is read is refused.
+%   memory used is the result plus one SNP block per thread (large slices
+%   are read by up to four threads; the environment variable SNP_THREADS
+%   caps them, 1 for one). A file that changes or is cut short while it is
+%   read is refused.
 %
 %   Errors (message, identifier), besides those of BED_INFO (raised with
 %   the identifier bed_slice:<reason>):
