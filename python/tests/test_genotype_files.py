@@ -15,6 +15,17 @@ pytestmark = pytest.mark.skipif(any(shutil.which(t) is None for t in TOOLS),
                                 reason="plink1.9, plink2, bcftools, bgzip or tabix missing")
 
 
+def vcf_supported():
+    try:
+        snp_kernels.vcf_slice("", [1], [1])
+    except snp_kernels.SnpKernelsError as e:
+        return e.identifier != "vcf_slice:noHtslib"
+    return True
+
+
+needs_htslib = pytest.mark.skipif(not vcf_supported(), reason="vcf_slice built without htslib")
+
+
 def run(command):
     subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -64,6 +75,7 @@ def test_bed_against_plink(study):
     assert g.flags.f_contiguous and g.dtype == np.float64
 
 
+@needs_htslib
 def test_vcf_forms_against_bcftools(study):
     want = gt_counts(study / "d.vcf.gz")
     names = subprocess.run(["bcftools", "query", "-l", str(study / "d.vcf")], check=True,
@@ -95,6 +107,7 @@ def test_broken_bed(study, tmp_path, change, identifier):
     assert e.value.identifier == identifier
 
 
+@needs_htslib
 def test_multi_allelic_named(tmp_path):
     f = tmp_path / "m.vcf"
     f.write_text("##fileformat=VCFv4.2\n##contig=<ID=1>\n"

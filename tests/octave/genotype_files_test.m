@@ -3,9 +3,16 @@
 ## plink1.9 --recode A (A1), plink2 --export A (A2) and bcftools query (the
 ## VCF, .vcf.gz and BCF forms of the same calls) give it.
 
-%!shared S, keep
+%!shared S, keep, hts
 %! [folder, keep] = scratch_folder ();
 %! S = genotype_study (folder, 61, 200);
+%! ## A build without htslib has a vcf_slice that refuses every call.
+%! try
+%!   vcf_slice (S.vcf, 1, 1);
+%!   hts = true;
+%! catch err
+%!   hts = ! strcmp (err.identifier, "vcf_slice:noHtslib");
+%! end_try_catch
 
 ## Counts, and every cell of both counted alleles (61 samples: the last
 ## byte of each SNP block is part padding).
@@ -85,6 +92,7 @@
 ## The VCF forms of the same calls: plain, bgzipped and BCF read alike, and
 ## as bcftools query decodes them; the VCF's ALT allele is the .bed's A1.
 %!test
+%! if (! hts), printf ("skipped: vcf_slice built without htslib\n"); return; endif
 %! for f = {S.vcf, S.vcfgz, S.bcf}
 %!   [G, names] = vcf_slice (f{1}, 1:61, 1:200);
 %!   assert (G, S.GT);
@@ -102,6 +110,7 @@
 ## all as bcftools query -r gives them; an empty region, an unknown
 ## sequence, a missing index.
 %!test
+%! if (! hts), printf ("skipped: vcf_slice built without htslib\n"); return; endif
 %! for region = {"1:1010-1030", "1", "1:1200", "1:5000-6000"}
 %!   want = gt_counts (S.vcfgz, ["-r " region{1}]);
 %!   for f = {S.vcf, S.vcfgz, S.bcf}
@@ -125,6 +134,7 @@
 ## phased calls, a record with no ALT, dosages; a multi-allelic record is
 ## refused with its place named, a record without GT too.
 %!test
+%! if (! hts), printf ("skipped: vcf_slice built without htslib\n"); return; endif
 %! [folder, cleanup] = scratch_folder ();
 %! f = fullfile (folder, "h.vcf");
 %! fid = fopen (f, "w");
