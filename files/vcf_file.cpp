@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <htslib/hfile.h>
@@ -59,6 +61,20 @@ struct itr_closer {
 struct free_closer {
     void operator()(void* p) const { std::free(p); }
 };
+
+// A name htslib takes as a local file only: "./" in front of a relative
+// one, so that it is never read as a URL (or an index named inside it).
+std::string local_name(const std::string& path) { return path.empty() || path[0] == '/' ? path : "./" + path; }
+
+// The index beside the file, a regular file of ours, or empty.
+std::string index_beside(const std::string& path, std::initializer_list<const char*> extensions) {
+    for (const char* ext : extensions) {
+        struct stat st;
+        const std::string name = path + ext;
+        if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
+    }
+    return {};
+}
 
 int contig_id(void* hdr, const char* name) {
     return bcf_hdr_name2id(static_cast<const bcf_hdr_t*>(hdr), name);
@@ -166,7 +182,7 @@ vcf_reader::vcf_reader(const char* path) : s_(std::make_unique<state>()) {
         }
     } guard{f.fd};
     if (!f.regular) raise(failure::cannot_open);
-    s.path = f.path;
+    s.path = local_name(f.path);
     hFILE* h = hdopen(f.fd, "r");
     if (!h) raise(failure::cannot_open);
     guard.fd = -1;
@@ -241,7 +257,9 @@ int32_t vcf_reader::read_region(const char* region, const int32_t* samples, int3
         return count;
     }
     if (s.is_bcf) {
-        std::unique_ptr<hts_idx_t, idx_closer> idx(bcf_index_load(s.path.c_str()));
+        const std::string csi = index_beside(s.path, {".csi"});
+        if (csi.empty()) raise(failure::region_needs_index);
+        std::unique_ptr<hts_idx_t, idx_closer> idx(bcf_index_load2(s.path.c_str(), csi.c_str()));
         if (!idx) raise(failure::region_needs_index);
         std::unique_ptr<hts_itr_t, itr_closer> itr(bcf_itr_querys(idx.get(), s.hdr.get(), region));
         if (!itr) raise(failure::region_not_found);
@@ -254,7 +272,9 @@ int32_t vcf_reader::read_region(const char* region, const int32_t* samples, int3
         if (r < -1) raise(failure::vcf_unreadable);
         return count;
     }
-    std::unique_ptr<tbx_t, tbx_closer> tbx(tbx_index_load(s.path.c_str()));
+    const std::string tbi = index_beside(s.path, {".tbi", ".csi"});
+    if (tbi.empty()) raise(failure::region_needs_index);
+    std::unique_ptr<tbx_t, tbx_closer> tbx(tbx_index_load2(s.path.c_str(), tbi.c_str()));
     if (!tbx) raise(failure::region_needs_index);
     std::unique_ptr<hts_itr_t, itr_closer> itr(tbx_itr_querys(tbx.get(), region));
     if (!itr) raise(failure::region_not_found);
