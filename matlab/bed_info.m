@@ -24,17 +24,18 @@
 %         missing, unreadable, or not a regular file
 %     "not a PLINK .bed file: no magic bytes 0x6c 0x1b"
 %                                           bed_info:noBedMagic
-%     "sample-major .bed file (magic 0x6c 0x1b 0x00): only SNP-major files
-%      are read; convert with plink --make-bed"
+%     "sample-major .bed file (magic 0x6c 0x1b 0x00): only SNP-major ..."
 %                                           bed_info:sampleMajor
+%         (the full message ends "files are read; convert with plink
+%         --make-bed")
 %     "PLINK 2 .pgen file, not a .bed: convert with plink2 --make-bed"
 %                                           bed_info:pgenFile
 %     "cannot open the .fam file beside the .bed"
 %                                           bed_info:famMissing
 %     "cannot open the .bim file beside the .bed"
 %                                           bed_info:bimMissing
-%     "file size is not 3 + nSnp * ceil(nSample / 4) for the .fam and .bim
-%      line counts"                         bed_info:sizeMismatch
+%     "file size is not 3 + nSnp * ceil(nSample / 4) for the .fam and ..."
+%                                           bed_info:sizeMismatch
 %     "2^31 or more samples, SNPs, indices or result elements"
 %                                           bed_info:tooLarge
 %     "cannot read file"                    bed_info:readError

@@ -23,12 +23,27 @@
 %   caps them, 1 for one). A file that changes or is cut short while it is
 %   read is refused.
 %
-%   Errors (message, identifier), besides those of BED_INFO (raised with
-%   the identifier bed_slice:<reason>):
+%   Errors (message, identifier):
 %     "bed_slice takes three or four inputs"  bed_slice:wrongInputCount
 %     "bed_slice gives one output"          bed_slice:tooManyOutputs
+%     "file name is not a character array"  bed_slice:fileNameNotChar
+%     "file name contains a NUL character"  bed_slice:fileNameNul
 %     "Index is not a real double array"    bed_slice:notRealDouble
 %     "COUNT must be 'A1' or 'A2'"          bed_slice:badCount
+%     "cannot open .bed file"               bed_slice:cannotOpen
+%     "not a PLINK .bed file: no magic bytes 0x6c 0x1b"
+%                                           bed_slice:noBedMagic
+%     "sample-major .bed file (magic 0x6c 0x1b 0x00): only SNP-major ..."
+%                                           bed_slice:sampleMajor
+%     "PLINK 2 .pgen file, not a .bed: convert with plink2 --make-bed"
+%                                           bed_slice:pgenFile
+%     "cannot open the .fam file beside the .bed"
+%                                           bed_slice:famMissing
+%     "cannot open the .bim file beside the .bed"
+%                                           bed_slice:bimMissing
+%     "file size is not 3 + nSnp * ceil(nSample / 4) for the .fam and ..."
+%                                           bed_slice:sizeMismatch
+%         (these as BED_INFO gives them)
 %     "row index is not a whole number"     bed_slice:rowIndexNotWhole
 %     "column index is not a whole number"  bed_slice:columnIndexNotWhole
 %     "row index out of range"              bed_slice:rowIndexOutOfRange
@@ -36,6 +51,9 @@
 %     "column index out of range"           bed_slice:columnIndexOutOfRange
 %         below 1, above the .bim's line count, NaN or Inf
 %     "file changed while reading"          bed_slice:fileChanged
+%     "2^31 or more samples, SNPs, indices or result elements"
+%                                           bed_slice:tooLarge
+%     "cannot read file"                    bed_slice:readError
 %
 %   Example (a .bed of 3 samples and 2 SNPs, written byte by byte):
 %     f = tempname();

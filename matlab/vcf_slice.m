@@ -47,14 +47,15 @@
 %     "record index is not a whole number"  vcf_slice:recordIndexNotWhole
 %     "record index out of range"           vcf_slice:recordIndexOutOfRange
 %         below 1, or beyond the last record (found at the end of the file)
-%     "a region needs the file's index (.tbi or .csi for .vcf.gz, .csi for
-%      BCF)"                                vcf_slice:noIndex
+%     "a region needs the file's index (.tbi or .csi for .vcf.gz, ..."
+%                                           vcf_slice:noIndex
 %     "region not understood or its sequence not in the file"
 %                                           vcf_slice:regionNotFound
-%     "multi-allelic record (split it with bcftools norm -m-): CHROM:POS"
+%     "multi-allelic record (split it with bcftools norm -m-)"
 %                                           vcf_slice:multiAllelic
-%     "record has no GT field: CHROM:POS"   vcf_slice:noGt
-%     "record has no DS field: CHROM:POS"   vcf_slice:noDs
+%     "record has no GT field"              vcf_slice:noGt
+%     "record has no DS field"              vcf_slice:noDs
+%         these three followed by ": " and the record's CHROM:POS
 %     "2^31 or more indices or result elements"  vcf_slice:tooLarge
 %
 %   Example (a VCF of 3 samples and 2 records):

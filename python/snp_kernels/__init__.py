@@ -12,7 +12,8 @@ NumPy form and the same results to the bit:
 help(snp_kernels.<name>) gives each call's forms, errors and an example.
 """
 
-from .errors import ArgumentError, FileError, Interrupted, OutOfMemory, SnpKernelsError
+from .errors import (ArgumentError, FileError, Interrupted, OutOfMemory, SnpKernelsError,
+                     SnpKernelsWarning)
 from ._kernels import (allele_cost, allele_slope, bits_slice, hmm_decode, hmm_smooth,
                        lse_combine, text_dump, text_slice, text_to_bits)
 from ._kernels import bed_info, bed_slice, vcf_slice
@@ -22,4 +23,5 @@ __all__ = [
     "text_slice", "text_to_bits", "bits_slice", "text_dump",
     "bed_info", "bed_slice", "vcf_slice",
     "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
+    "SnpKernelsWarning",
 ]
