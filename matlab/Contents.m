@@ -18,5 +18,9 @@
 %   text_dump     - Write a numeric matrix as a text matrix file, one C format.
 %
 % Every module: help <name> for its calling forms, errors and examples.
+% A long call ends early only on Ctrl-C ("Interrupted by the user",
+% <name>:interrupted); other signals, a child process that exits among them,
+% leave it to finish (in Octave, SIGTERM, SIGHUP and SIGQUIT still end
+% Octave, as they end it between two statements).
 % Row indices of TEXT_SLICE are line numbers ('#' lines count); rows of
 % TEXT_TO_BITS are data rows ('#' lines skipped).

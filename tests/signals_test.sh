@@ -2,7 +2,7 @@
 # Only Ctrl-C ends a module call. In a real octave-cli busy in hmm_smooth, a
 # child process that exits, SIGUSR1, SIGUSR2, SIGALRM and SIGCHLD leave the
 # call to finish with the very result of an undisturbed call; SIGINT still
-# ends it with hmm_smooth:interrupted. SIGTERM and SIGHUP during text_dump
+# ends it with hmm_smooth:interrupted. SIGTERM, SIGHUP, SIGQUIT in text_dump
 # make Octave exit as they always do (status 1, no crash), with no file
 # left behind.
 # Usage: signals_test.sh MEX_DIR
@@ -45,6 +45,7 @@ cat >"$work/ended.m" <<'OCTAVE'
 addpath (getenv ("MEX_DIR"));
 sigterm_dumps_octave_core (false);
 sighup_dumps_octave_core (false);
+sigquit_dumps_octave_core (false);
 out = fullfile (getenv ("OUT"), "dump.txt");
 M = rand (1000, 10000);
 printf ("ready\n"); fflush (stdout);
@@ -109,7 +110,7 @@ if [ "$rc" -ne 0 ] || ! grep -q "^after: 0.693147" "$log"; then
 fi
 [ "$status" -eq 0 ] || cat "$log"
 
-for signal in TERM HUP; do
+for signal in TERM HUP QUIT; do
   out="$work/out_$signal"; mkdir "$out"
   log="$work/ended_$signal.log"
   (cd "$work" && MEX_DIR=$mex OUT=$out \
