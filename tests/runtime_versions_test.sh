@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The C++ runtime and C library versions each built module needs, against
-# the floors we promise: MATLAB loads its own, older libstdc++ (a module
-# needing a newer one fails with "Invalid MEX-file ... GLIBCXX_3.4.xx not
-# found"), and modules built here should load on the oldest C library
-# that the README names. Arguments: folders of modules.
+# the floors we promise: MATLAB loads its own, older libstdc++ (a MATLAB
+# module, .mexa64, needing a newer one fails with "Invalid MEX-file ...
+# GLIBCXX_3.4.xx not found"; an Octave module uses the system's), and
+# modules built here should load on the oldest C library that the README
+# names. Arguments: folders of modules.
 set -u
 floor_GLIBCXX=3.4.22   # libstdc++ of GCC 6.1 (std::thread as GCC 6 builds it)
 floor_CXXABI=1.3.9     # of GCC 5.1; nothing newer is needed
@@ -21,6 +22,8 @@ for dir in "$@"; do
     for v in $needed; do
       kind=${v%%_*}
       version=${v#*_}
+      # Octave loads the system's own libstdc++: only MATLAB's is older.
+      case "$f:$kind" in *.mex:GLIBCXX|*.mex:CXXABI) continue ;; esac
       eval "floor=\$floor_$kind"
       if newer "$version" "$floor"; then
         echo "$f needs $v, beyond the floor ${kind}_$floor:"
