@@ -61,6 +61,7 @@ enum class failure : uint8_t {
     // Appended by the file modules.
     not_uint8,
     result_too_large,
+    bad_gzip,
 };
 
 // What is thrown; caught only by the host adapters.

@@ -31,15 +31,19 @@ table_size count_file(line_reader& reader) {
     return t;
 }
 
-void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes) {
+void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes, token_notes& odd) {
     line_view line;
+    int64_t line_number = 0;
     for (int32_t i = 0; i < t.rows; ++i) {
         do {
             if (!readline(reader, line)) raise(failure::file_changed);
+            ++line_number;
         } while (is_comment(line));
+        token_misses row;
         if (!pack_values(line.begin, line.end, t.cols, bytes + i, static_cast<size_t>(t.rows),
-                         reads_as_one))
+                         reads_as_one, &row))
             raise(failure::file_changed);
+        odd.note(line_number, row.first + 1, row.count);
     }
     while (readline(reader, line))
         if (!is_comment(line)) raise(failure::file_changed);
@@ -66,20 +70,21 @@ bool unchanged(const file_stamp& a, const file_stamp& b) {
         a.mtime_ns != b.mtime_ns)
         return false;
     const bool same_status = a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns;
-    return same_status || a.links != b.links;
+    return same_status || b.links < a.links;
 }
 
-bit_table_file::bit_table_file(const char* path) : file_(open_for_reading(path)) {
-    before_ = stamp_of(file_.get());
-    reader_start(reader_, file_.get());
+bit_table_file::bit_table_file(const char* path) : source_(open_text_source(path)) {
+    before_ = stamp_of(source_.file.get());
+    reader_start(reader_, source_);
     size_ = count_file(reader_);
     if (int64_t{size_.rows} * byte_cols() > INT32_MAX) raise(failure::too_large);
 }
 
 void bit_table_file::pack(uint8_t* bytes) {
     reader_rewind(reader_);
-    readMatrix(reader_, size_, bytes);
-    if (!unchanged(before_, stamp_of(file_.get()))) raise(failure::file_changed);
+    not_bits_ = token_notes{};
+    readMatrix(reader_, size_, bytes, not_bits_);
+    if (!unchanged(before_, stamp_of(source_.file.get()))) raise(failure::file_changed);
 }
 
 }  // namespace snp::files

@@ -40,18 +40,22 @@ function build_modules (out_dir)
         sources{end+1} = [f{1} '/' listing(k).name];
       end
     end
+    libs = {};
+    if any (strcmp (modules(i).areas, 'files'))
+      libs = {'-lz'};  % gzip input of the readers
+    end
     fprintf ('build_modules: %s\n', name);
     if is_octave
       old = getenv ('CXXFLAGS');
       setenv ('CXXFLAGS', [strtrim(mkoctfile ('-p', 'CXXFLAGS')) ' ' flags ' -DSNP_HOST_OCTAVE']);
       cleanup = onCleanup (@() setenv ('CXXFLAGS', old));
       built = ['build_modules_' name '.mex'];
-      mex ('-I.', '-Wl,--version-script=cmake/mex_exports.map', '-o', built, sources{:});
+      mex ('-I.', '-Wl,--version-script=cmake/mex_exports.map', '-o', built, sources{:}, libs{:});
       clear cleanup;
       movefile (built, fullfile (out_dir, [name '.mex']), 'f');
     else
       mex ('-I.', ['CXXFLAGS=$CXXFLAGS ' flags], '-lut', '-outdir', out_dir, ...
-           '-output', name, sources{:});
+           '-output', name, sources{:}, libs{:});
     end
     if ~strcmp (out_dir, canonical (here))
       copyfile (fullfile (root, modules(i).help), fullfile (out_dir, [name '.m']));

@@ -18,6 +18,7 @@ inline constexpr failure_text kTextToBitsFailures[] = {
     {failure::line_too_long, "lineTooLong", "line too long\n"},
     {failure::read_error, "readError", "cannot read file\n"},
     {failure::nul_in_line, "nulInLine", "line contains a NUL byte: not a text matrix file\n"},
+    {failure::bad_gzip, "badGzip", "gzip stream is corrupt or truncated\n"},
 };
 
 }  // namespace snp
