@@ -69,6 +69,8 @@ bool unchanged(const file_stamp& a, const file_stamp& b) {
     if (a.device != b.device || a.inode != b.inode || a.size != b.size || a.mtime_s != b.mtime_s ||
         a.mtime_ns != b.mtime_ns)
         return false;
+    // A link added is a change even within one tick of the status clock.
+    if (b.links > a.links) return false;
     const bool same_status = a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns;
     return same_status || b.links < a.links;
 }
