@@ -61,8 +61,10 @@ size_t read_source(std::FILE* file, gzFile_s* gz, char* into, size_t n) {
         if (r == 0) break;
         got += static_cast<size_t>(r);
     }
-    if (got < n) {
-        // The end: a member cut short is an error too (zlib defers it).
+    if (got == 0) {
+        // The end: a member cut short is an error too (zlib defers it). The
+        // text before the cut is served first, so that a reader that stops
+        // early fails where it would on a plain file cut there.
         int code = Z_OK;
         gzerror(gz, &code);
         if (code != Z_OK) raise_stream_error(gz);

@@ -28,8 +28,8 @@ struct text_source {
 text_source open_text_source(const char* path);
 
 // Up to n bytes from the source, fewer only at its end. A read error raises
-// read_error; a compressed stream that is corrupt or ends inside a member
-// raises bad_gzip.
+// read_error; a compressed stream that is corrupt raises bad_gzip, and so
+// does one that ends inside a member, once the text before the cut is read.
 size_t read_source(std::FILE* file, gzFile_s* gz, char* into, size_t n);
 
 // Back to the first byte (of the decompressed text).
