@@ -286,8 +286,10 @@ bool read_values(const value_mode& mode, const char*& p, const char* end, int64_
             starts &= starts - 1;
             const double value = value_at(mode, at, end);
             *out = value;
-            // Only a 0 can come from a token with no number in front.
-            if (value == 0.0 && missed && !number_in_front(at, token_end(at, end)))
+            // Only a 0 can come from a token with no number in front, and
+            // none that starts with a digit (nearly all) does.
+            if (missed && !is_digit(*at) && value == 0.0 &&
+                !number_in_front(at, token_end(at, end)))
                 missed->note(read);
             ++read;
             out += stride;
