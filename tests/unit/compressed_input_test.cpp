@@ -203,7 +203,9 @@ TEST(CompressedInput, ChangeBetweenThePassesIsSeen) {
     }
     {
         // Replaced by another file: the open one still reads as counted.
+        dir.write("t.gz", bytes);
         bit_table_file t(path.c_str());
+        ASSERT_EQ(t.size().rows, 2);
         const std::string other = dir.write("other.gz", bytes + bytes);
         ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
         std::vector<uint8_t> out(2);
