@@ -14,6 +14,11 @@ class SnpKernelsError(Exception):
         self.message = message
         self.identifier = identifier
 
+    # The module's message exactly, whatever OSError would make of the
+    # errno and filename attributes.
+    def __str__(self):
+        return self.message
+
 
 class ArgumentError(SnpKernelsError, ValueError):
     """An argument the call refuses: wrong count, class, shape or value."""
@@ -29,3 +34,39 @@ class OutOfMemory(SnpKernelsError, MemoryError):
 
 class Interrupted(SnpKernelsError, KeyboardInterrupt):
     """The call was ended by Ctrl-C."""
+
+
+class SnpKernelsWarning(UserWarning):
+    """A warning of a call, with its identifier ``"<module>:<reason>"``."""
+
+    def __init__(self, message, identifier):
+        super().__init__(message)
+        self.message = message
+        self.identifier = identifier
+
+
+# The class of each kind of failure the modules' tables name.
+_CLASS_OF_KIND = {
+    "argument": ArgumentError,
+    "file": FileError,
+    "content": FileError,
+    "memory": OutOfMemory,
+    "interrupt": Interrupted,
+}
+
+
+def _from_host(kind, message, identifier, errno, filename):
+    """The exception for a failed call, as the extension raises it: the
+    class its table's kind names, with .kind, .errno and .filename (None
+    where not known)."""
+    err = _CLASS_OF_KIND.get(kind, ArgumentError)(message, identifier)
+    err.kind = kind
+    err.errno = errno
+    err.filename = filename
+    return err
+
+
+def _warn_from_host(identifier, message):
+    """A call's warning, through Python's warnings module."""
+    import warnings
+    warnings.warn(SnpKernelsWarning(message, identifier), stacklevel=3)

@@ -42,7 +42,7 @@ DOUBLE_SLOTS = {
     "lse_combine": {"1", "2"}, "allele_cost": {"1", "2", "4", "3.A", "3.B"},
     "allele_slope": {"1", "2", "4", "3.A", "3.B"}, "hmm_smooth": {"1", "2", "3"},
     "hmm_decode": {"1", "2", "3"}, "bits_slice": {"2", "3"}, "text_slice": {"2", "3"},
-    "text_dump": {"1"}, "text_to_bits": set(),
+    "text_dump": {"1"}, "text_to_bits": set(), "text_size": set(),
 }
 
 

@@ -18,7 +18,7 @@ function check_help (name)
   endif
 endfunction
 
-## Every module of modules/registry.txt must be there, as a module (not
+## Every module of calls/registry.txt must be there, as a module (not
 ## shadowed by a script of the same name).
 addpath (fileparts (mfilename ("fullpath")));
 names = module_names ();

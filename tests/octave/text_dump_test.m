@@ -183,16 +183,3 @@
 %! assert (strtrim (mode), "640");
 %! names = {dir(d).name};
 %! assert (sort (names(3:end)), sort ({"dangling.txt", "link.txt", "made.txt", "one.txt", "target.txt", "two.txt"}));
-
-## A failed write leaves the old file exactly as it was, and nothing beside
-## it (a file size limit stands in for a full disk: the C++ tests use a
-## real one).
-%!test
-%! [d, cleanup] = scratch_folder ();
-%! f = fullfile (d, "kept.txt");
-%! fid = fopen (f, "w"); fputs (fid, "old\n"); fclose (fid);
-%! script = sprintf ("addpath ('%s'); try; text_dump (rand (300, 1000), '%s', '%%.17g '); catch err; disp (err.identifier); end", fileparts (which ("text_dump")), f);
-%! [status, out] = system (sprintf ("trap '' XFSZ; ulimit -f 100; '%s' -q -H --no-window-system --eval \"%s\" 2>&1", fullfile (OCTAVE_HOME (), "bin", "octave-cli"), script));
-%! assert (strtrim (out), "text_dump:writeFailed");
-%! assert (fileread (f), sprintf ("old\n"));
-%! assert (numel (dir (d)), 3);

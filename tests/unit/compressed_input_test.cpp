@@ -20,8 +20,8 @@
 #include "files/bit_table.h"
 #include "files/row_slice.h"
 #include "files/text_size.h"
-#include "modules/text_slice.h"
-#include "modules/text_to_bits.h"
+#include "calls/text_slice.h"
+#include "calls/text_to_bits.h"
 #include "tests/unit/text_fixture.h"
 
 namespace {
@@ -56,8 +56,8 @@ std::string outcome(const std::function<std::string()>& call) {
     try {
         return call();
     } catch (const snp::failure_error& f) {
-        const snp::failure_text* row = snp::find_failure(snp::kTextSliceFailures, f.code);
-        if (!row) row = snp::find_failure(snp::kTextToBitsFailures, f.code);
+        const snp::failure_text* row = snp::find_failure(snp::calls::text_slice::failures, f.code);
+        if (!row) row = snp::find_failure(snp::calls::text_to_bits::failures, f.code);
         return std::string("failed: ") + (row ? row->reason : "?");
     }
 }
