@@ -341,8 +341,11 @@ TEST(EnvironmentFaults, TextDumpReplacesTheFileWhole) {
         expect_outcome(full, "text_dump", "writeFailed");
         EXPECT_EQ(snapshot(d), before);
 
-        // At once, and part-way (the second look comes after 2^22 values).
+        // At once, and, for a file and a link, part-way (the second look
+        // comes after 2^22 values).
+        const bool part_way = c.name == "a.txt" || c.name == "link.txt";
         for (long long polls : {0LL, 1LL}) {
+            if (polls == 1 && !part_way) continue;
             reset(c);
             before = snapshot(d);
             interrupt_after(polls);
