@@ -83,6 +83,7 @@ bool final_target(const std::string& path, std::string& target) {
         link.resize(static_cast<size_t>(n));
         target = !link.empty() && link[0] == '/' ? link : folder_of(target) + "/" + link;
     }
+    errno = ELOOP;
     return false;
 }
 
@@ -108,15 +109,17 @@ struct open_guard {
 
 output_file::output_file(const char* path) {
     std::string target;
-    if (!final_target(expand_home(path), target)) raise(failure::cannot_open);
+    if (!final_target(expand_home(path), target)) raise(failure::cannot_open, errno);
     // A name must end in a file's name.
-    if (target.empty() || target.back() == '/') raise(failure::cannot_open);
+    if (target.empty()) raise(failure::cannot_open, ENOENT);
+    if (target.back() == '/') raise(failure::cannot_open, EISDIR);
     open_guard made;
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) {
         // Nothing there (a new name, or a dangling link's target): made
         // beside it, as fopen would make it.
-        if (errno != ENOENT || !create_beside(target, made.made, made.fd)) raise(failure::cannot_open);
+        if (errno != ENOENT || !create_beside(target, made.made, made.fd))
+            raise(failure::cannot_open, errno);
         path_ = made.made;
         target_ = std::move(target);
         replacing_ = regular_ = true;
@@ -125,7 +128,7 @@ output_file::output_file(const char* path) {
     }
     // Opened first, so that only a file this process may write is replaced.
     opened_file f;
-    if (!open_path_without_waiting(target, open_mode::write, f)) raise(failure::cannot_open);
+    if (!open_path_without_waiting(target, open_mode::write, f)) raise(failure::cannot_open, errno);
     open_guard old;
     old.fd = f.fd;
     if (!f.regular) {
@@ -134,7 +137,7 @@ output_file::output_file(const char* path) {
         fd_ = old.keep();
         return;
     }
-    if (::fstat(old.fd, &st) != 0) raise(failure::cannot_open);
+    if (::fstat(old.fd, &st) != 0) raise(failure::cannot_open, errno);
     if (create_beside(target, made.made, made.fd)) {
         // The old file's owner (only root may give a file away; a failure
         // leaves this process's) and mode.
@@ -142,7 +145,7 @@ output_file::output_file(const char* path) {
             const int owned = ::fchown(made.fd, st.st_uid, st.st_gid);
             (void)owned;
         }
-        if (::fchmod(made.fd, st.st_mode & 07777) != 0) raise(failure::cannot_open);
+        if (::fchmod(made.fd, st.st_mode & 07777) != 0) raise(failure::cannot_open, errno);
         path_ = made.made;
         target_ = std::move(target);
         replacing_ = regular_ = true;
@@ -150,10 +153,10 @@ output_file::output_file(const char* path) {
         return;
     }
     const int e = errno;
-    if (e != EACCES && e != EPERM && e != EROFS) raise(failure::cannot_open);
+    if (e != EACCES && e != EPERM && e != EROFS) raise(failure::cannot_open, e);
     // A writable file in a folder that takes no new file: in place. Only now
     // is it emptied; should that fail, it is as it was.
-    if (::ftruncate(old.fd, 0) != 0) raise(failure::cannot_open);
+    if (::ftruncate(old.fd, 0) != 0) raise(failure::cannot_open, errno);
     path_ = std::move(f.path);
     regular_ = true;
     fd_ = old.keep();
