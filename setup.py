@@ -66,6 +66,7 @@ setup(
     version=version(),
     ext_modules=[Pybind11Extension(
         "snp_kernels._kernels", sources, include_dirs=["."], cxx_std=17,
+        libraries=["z"],  # gzip input of the readers
         extra_compile_args=["-O2", *numeric_flags(), "-fvisibility=hidden"])],
     cmdclass={"build_ext": build_with_registry},
 )

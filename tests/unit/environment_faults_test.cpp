@@ -241,7 +241,7 @@ TEST(EnvironmentFaults, TextDumpOnAFullFileSystem) {
     Array small = real(2, 2, {1, 3, 2, 4});
     pid_t pid = fork();
     if (pid == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0)
             _exit(100);
         const std::string path = mount_point + "/old.txt";
