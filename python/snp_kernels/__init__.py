@@ -14,12 +14,13 @@ help(snp_kernels.<name>) gives each call's forms, errors and an example.
 
 from .errors import (ArgumentError, FileError, Interrupted, OutOfMemory, SnpKernelsError,
                      SnpKernelsWarning)
-from ._kernels import (allele_cost, allele_slope, bits_slice, hmm_decode, hmm_smooth,
-                       lse_combine, text_dump, text_size, text_slice, text_to_bits)
+from . import _kernels
 
-__all__ = [
-    "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", "lse_combine",
-    "text_slice", "text_to_bits", "text_size", "bits_slice", "text_dump",
-    "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
-    "SnpKernelsWarning",
-]
+# One call per module of the registry, in its order.
+for _name in _kernels.CALLS:
+    globals()[_name] = getattr(_kernels, _name)
+del _name
+
+__all__ = [*_kernels.CALLS,
+           "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
+           "SnpKernelsWarning"]

@@ -11,6 +11,7 @@ import pytest
 
 import snp_kernels
 from conftest import same_bits
+from registry_columns import REGISTRY
 
 HERE = pathlib.Path(__file__).resolve().parent
 DTYPES = {"double": np.float64, "uint8": np.uint8, "char": np.uint8}
@@ -63,7 +64,7 @@ def problems(tmp_path_factory):
 
 def solve(folder, module, nargout, ins, tmp_path):
     f = getattr(snp_kernels, module)
-    if module in ("text_slice", "text_to_bits"):
+    if module in ("text_slice", "text_to_bits", "text_size"):
         ins = [str(folder / ins[0])] + ins[1:]
     if module == "text_dump":
         ins = [ins[0], str(tmp_path / "mine.txt"), ins[2]]
@@ -76,9 +77,7 @@ def solve(folder, module, nargout, ins, tmp_path):
 
 def test_every_module_is_compared(problems):
     _, cases = problems
-    assert {c[0] for c in cases} == {"lse_combine", "allele_cost", "allele_slope", "hmm_smooth",
-                                      "hmm_decode", "text_slice", "text_to_bits", "bits_slice",
-                                      "text_dump"}
+    assert {c[0] for c in cases} == set(REGISTRY)
 
 
 def test_results_have_the_octave_bits(problems, tmp_path):

@@ -12,6 +12,7 @@ import numpy as np
 import pytest
 
 import snp_kernels as sk
+from registry_columns import REGISTRY
 
 
 def run_python(code, timeout=300):
@@ -59,6 +60,7 @@ cases = {
     "text_to_bits": (lambda: sk.text_to_bits(f), None, 0, 0),
     "text_size": (lambda: sk.text_size(f), None, 0, 0),
 }
+assert name in cases, name + " has no case here: every call needs one"
 call, target, at, other = cases[name]
 def outcome():
     try:
@@ -95,7 +97,7 @@ print(name, "calls:", len(seen), "outcomes")
 '''
 
 
-@pytest.mark.parametrize("name", [n for n in sk.__all__ if n.islower()])
+@pytest.mark.parametrize("name", list(REGISTRY))
 def test_inputs_changed_by_another_thread_during_a_call(name, tmp_path):
     r = run_python(MUTATING.replace("sys.argv[1]", repr(name)).replace("sys.argv[2]", repr(str(tmp_path))))
     assert r.returncode == 0, f"{name}: exit {r.returncode}\n{r.stdout}\n{r.stderr}"
