@@ -8,7 +8,10 @@
 %     SCORE  1x1 log score of that path
 %   Ties go to the lowest state number; a candidate must exceed -realmax to
 %   be chosen, so an impossible position falls back to state 0 and a path
-%   with no possible end scores -realmax.
+%   with no possible end scores -realmax. A NaN among the candidates of any
+%   step or among the final scores (a NaN emission or event value on some
+%   path) makes SCORE NaN; PATH is then the best path found among the
+%   candidates that are not NaN.
 %   With N = 0 there is no state to name: PATH is 1 x T of NaN and SCORE
 %   is -realmax.
 %

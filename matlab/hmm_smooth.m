@@ -20,9 +20,15 @@
 %     LOGZ   1x1 log-likelihood of all the data
 %     ALPHA  N x T forward table (log domain)
 %     BETA   N x T backward table (log domain); last column 0
-%   Log-sums start at -realmax, so a column with no possible state holds
-%   -realmax rather than -Inf.
+%   Log-sums start at -realmax: a state that no step can reach holds
+%   -realmax (plus its emission's log) rather than -Inf, and a state whose
+%   emission is 0 holds -Inf. Where no path is possible at all (LOGZ is
+%   -realmax), every posterior is NaN. A NaN in the inputs spreads to every
+%   entry that depends on it.
 %   With N = 0 the tables are 0 x T and LOGZ is -realmax.
+%   The two passes run on two threads where the work pays for it; the
+%   environment variable SNP_THREADS caps the threads (1: the calling
+%   thread only). The results are the same bits either way.
 %
 %   Errors (message, identifier):
 %     "Too few input parameters, at least 5."  hmm_smooth:tooFewInputs

@@ -20,3 +20,5 @@ assert sk.allele_cost([0, 0], 0, dict(A=1, B=0), 1, P)[0, 0] == 2 * math.log(2)
 assert "allele_cost(X" in sk.allele_cost.__doc__
 print("installed:", sk.__file__)
 '
+# The installed module gives the bits recorded for the Octave modules.
+"$work/venv/bin/python" "$src/python/tests/test_recorded_bits.py" "$src/tests/octave/recorded_bits.txt"
