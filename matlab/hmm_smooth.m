@@ -60,3 +60,17 @@
 %   give the posteriors and log-likelihood of that model here).
 %
 %   See also HMM_DECODE, LSE_COMBINE.
+
+%!test
+%! Em = [0.9 0.2 0.8; 0.1 0.8 0.2];
+%! St = [1 0 0 1; 0 1 1 0];
+%! Ev = [0.9 0.1; 0.9 0.1];
+%! [post, logZ] = hmm_smooth (Em, St, Ev, 2, 3);
+%! assert (post, [0.8728 0.7642 0.8161; 0.1272 0.2358 0.1839], 5e-5);
+%! assert (logZ, -2.5333, 5e-5);
+%! assert (sum (post, 1), ones (1, 3), 1e-15);
+%!error <Too few input parameters> hmm_smooth (1, 2, 3, 4)
+%!demo
+%! % Two states, stay with 0.9 or switch with 0.1 at each step.
+%! Em = [0.9 0.2 0.8; 0.1 0.8 0.2];
+%! [post, logZ] = hmm_smooth (Em, [1 0 0 1; 0 1 1 0], [0.9 0.1; 0.9 0.1], 2, 3)

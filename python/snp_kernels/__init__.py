@@ -8,6 +8,9 @@ NumPy form and the same results to the bit:
   lse_combine                 log-sum-exp
   text_slice, text_to_bits, bits_slice, text_dump   matrix files
   text_size                   rows and columns of a text matrix file
+  bed_info, bed_slice, vcf_slice   genotype files (PLINK .bed, VCF/BCF)
+  place_individual(s)         Newton placement on the map, serial or on Dask
+  hmm_path, hmm_posterior     the standard discrete HMM (hmmviterbi/hmmdecode)
 
 help(snp_kernels.<name>) gives each call's forms, errors and an example.
 """
@@ -21,6 +24,11 @@ for _name in _kernels.CALLS:
     globals()[_name] = getattr(_kernels, _name)
 del _name
 
+from .placement import Placement, PlacementInfo, place_individual, place_individuals
+from .standard_hmm import HmmPath, HmmPosterior, hmm_path, hmm_posterior, hmm_standard_inputs
+
 __all__ = [*_kernels.CALLS,
            "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
-           "SnpKernelsWarning"]
+           "SnpKernelsWarning",
+           "place_individual", "place_individuals", "Placement", "PlacementInfo",
+           "hmm_path", "hmm_posterior", "hmm_standard_inputs", "HmmPath", "HmmPosterior"]
