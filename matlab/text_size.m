@@ -52,3 +52,16 @@
 %     4   9   2
 %
 %   See also TEXT_SLICE, TEXT_TO_BITS.
+
+%!test
+%! f = [tempname() '.txt'];
+%! fid = fopen (f, 'w'); fprintf (fid, '# t\n1 0 1\n0 1 1\n'); fclose (fid);
+%! unwind_protect
+%!   [R, C] = text_size (f);
+%!   assert ([R C], [2 3]);
+%!   [~, R2, C2] = text_to_bits (f);
+%!   assert ([R C], [R2 C2]);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+%!error <only one input: the file name> text_size ()
