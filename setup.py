@@ -76,7 +76,7 @@ setup(
     version=version(),
     ext_modules=[Pybind11Extension(
         "snp_kernels._kernels", sources, include_dirs=["."], cxx_std=17,
-        define_macros=macros, libraries=libraries,
+        define_macros=macros, libraries=[*libraries, "z"],  # zlib: gzip input of the readers
         extra_compile_args=["-O2", *numeric_flags(), "-fvisibility=hidden"])],
     cmdclass={"build_ext": build_with_registry},
 )

@@ -21,6 +21,7 @@ struct allele_cost {
             const genotype_views in(c);
             *total = detailed(IN_GENOTYPE, kGenotypeValues, [&] { return genotypeCost(&c.dims, in.inputs()); });
         });
+        warn_not_whole(v, c);
     }
 };
 

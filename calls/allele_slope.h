@@ -27,6 +27,7 @@ struct allele_slope {
             const genotype_views in(c);
             add_slope(&c.dims, in.inputs(), out);
         });
+        warn_not_whole(v, c);
     }
 };
 

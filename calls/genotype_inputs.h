@@ -7,6 +7,7 @@
 #include "core/matrix_view.h"
 #include "model/genotype_args.h"
 #include "model/genotype_terms.h"
+#include "model/genotype_whole.h"
 
 namespace snp::calls {
 
@@ -128,6 +129,14 @@ genotype_call read_genotype_call(View& v, genotype_result what) {
     c.B = v.doubles(b);
     c.W = v.doubles(IN_W);
     return c;
+}
+
+// After the call's work, when every genotype has passed: one warning for
+// the genotypes that are not whole numbers (each counted as its whole part).
+template <class View>
+void warn_not_whole(View& v, const genotype_call& c) {
+    const not_whole_genotypes n = findNotWhole(c.genotype, c.dims.nSnp);
+    if (n.count > 0) v.warn("notWhole", not_whole_warning(n).c_str());
 }
 
 }  // namespace snp::calls

@@ -26,6 +26,7 @@ struct text_slice {
         {failure::read_error, "readError", "cannot read file\n", failure_kind::file},
         {failure::nul_in_line, "nulInLine", "line contains a NUL byte: not a text matrix file\n",
          failure_kind::content},
+        {failure::bad_gzip, "badGzip", "gzip stream is corrupt or truncated\n", failure_kind::content},
     };
 
     template <class View>
@@ -44,9 +45,13 @@ struct text_slice {
         }
         if (int64_t{rows.count} * cols.count > INT32_MAX) raise(failure::too_large);
         double* out = v.create_doubles(0, rows.count, cols.count);
+        files::token_notes not_numbers;
         v.compute([&] {
-            files::slice_text_file(file, rows.values, rows.count, cols.values, cols.count, out);
+            not_numbers = files::slice_text_file(file, rows.values, rows.count, cols.values, cols.count, out);
         });
+        // The written reading of such a token is 0, a valid value: said aloud.
+        if (not_numbers.count > 0)
+            v.warn("notNumber", files::not_number_warning(not_numbers).c_str());
     }
 };
 

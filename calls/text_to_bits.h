@@ -31,6 +31,7 @@ struct text_to_bits {
         {failure::read_error, "readError", "cannot read file\n", failure_kind::file},
         {failure::nul_in_line, "nulInLine", "line contains a NUL byte: not a text matrix file\n",
          failure_kind::content},
+        {failure::bad_gzip, "badGzip", "gzip stream is corrupt or truncated\n", failure_kind::content},
     };
 
     template <class View>
@@ -45,6 +46,8 @@ struct text_to_bits {
         *v.create_doubles(1, 1, 1) = t.rows;
         *v.create_doubles(2, 1, 1) = t.cols;
         v.compute([&] { table->pack(packed); });
+        if (table->not_bits().count > 0)
+            v.warn("notBit", files::not_bit_warning(table->not_bits()).c_str());
     }
 };
 

@@ -61,6 +61,7 @@ enum class failure : uint8_t {
     // Appended by the file modules.
     not_uint8,
     result_too_large,
+    bad_gzip,
     // Genotype files: PLINK .bed and VCF/BCF.
     not_whole_row,
     not_whole_column,

@@ -31,15 +31,19 @@ table_size count_file(line_reader& reader) {
     return t;
 }
 
-void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes) {
+void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes, token_notes& odd) {
     line_view line;
+    int64_t line_number = 0;
     for (int32_t i = 0; i < t.rows; ++i) {
         do {
             if (!readline(reader, line)) raise(failure::file_changed);
+            ++line_number;
         } while (is_comment(line));
+        token_misses row;
         if (!pack_values(line.begin, line.end, t.cols, bytes + i, static_cast<size_t>(t.rows),
-                         reads_as_one))
+                         reads_as_one, &row))
             raise(failure::file_changed);
+        odd.note(line_number, row.first + 1, row.count);
     }
     while (readline(reader, line))
         if (!is_comment(line)) raise(failure::file_changed);
@@ -65,33 +69,36 @@ bool unchanged(const file_stamp& a, const file_stamp& b) {
     if (a.device != b.device || a.inode != b.inode || a.size != b.size || a.mtime_s != b.mtime_s ||
         a.mtime_ns != b.mtime_ns)
         return false;
+    // A link added is a change even within one tick of the status clock.
+    if (b.links > a.links) return false;
     const bool same_status = a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns;
-    return same_status || a.links != b.links;
+    return same_status || b.links < a.links;
 }
 
 bit_table_file::bit_table_file(const char* path) : path_(path) {
-    file_handle file = open_for_reading(path);
-    before_ = stamp_of(file.get());
+    text_source source = open_text_source(path);
+    before_ = stamp_of(source.file.get());
     line_reader reader;
-    reader_start(reader, file.get());
+    reader_start(reader, source);
     size_ = count_file(reader);
     if (int64_t{size_.rows} * byte_cols() > INT32_MAX) raise(failure::too_large);
 }
 
 void bit_table_file::pack(uint8_t* bytes) {
-    file_handle file;
+    text_source source;
     try {
-        file = open_for_reading(path_);
+        source = open_text_source(path_);
     } catch (const failure_error& e) {
         // Gone, or no longer a readable regular file, since it was counted.
         if (e.code != failure::cannot_open) throw;
         raise(failure::file_changed);
     }
-    if (!unchanged(before_, stamp_of(file.get()))) raise(failure::file_changed);
+    if (!unchanged(before_, stamp_of(source.file.get()))) raise(failure::file_changed);
     line_reader reader;
-    reader_start(reader, file.get());
-    readMatrix(reader, size_, bytes);
-    if (!unchanged(before_, stamp_of(file.get()))) raise(failure::file_changed);
+    reader_start(reader, source);
+    not_bits_ = token_notes{};
+    readMatrix(reader, size_, bytes, not_bits_);
+    if (!unchanged(before_, stamp_of(source.file.get()))) raise(failure::file_changed);
 }
 
 }  // namespace snp::files

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 
 #include "files/line_reader.h"
+#include "files/text_source.h"
+#include "files/token_checks.h"
 
 namespace snp::files {
 
@@ -28,8 +30,9 @@ inline int32_t byte_columns(int32_t cols) { return (cols - 1) / 8 + 1; }
 // Reading pass into bytes (t.rows x byte_columns(t.cols), zero-filled). It
 // must meet the table that count_file found: the same data rows with the
 // same number of values, then only comments, and the same length; anything
-// else raises file_changed.
-void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes);
+// else raises file_changed. Values other than 0 and 1 are noted in odd, by
+// line number (comments counted) and value number.
+void readMatrix(line_reader& reader, const table_size& t, uint8_t* bytes, token_notes& odd);
 
 // What fstat tells of an open file's identity and last change.
 struct file_stamp {
@@ -42,8 +45,10 @@ struct file_stamp {
 file_stamp stamp_of(std::FILE* file);
 
 // The same file, not written to in between. A change of status alone that
-// comes with a change of the link count (the name removed or replaced) does
-// not touch the bytes of the open file, which still read as they were.
+// comes with a lower link count (the name removed or replaced) does not
+// touch the bytes of the open file, which still read as they were; with a
+// link added, a rewrite that set its time back would look the same, so
+// that is a change.
 bool unchanged(const file_stamp& before, const file_stamp& after);
 
 // A 0/1 text matrix file read in two passes with the packed matrix created
@@ -53,18 +58,22 @@ bool unchanged(const file_stamp& before, const file_stamp& after);
 // file and no buffer (a host may end the call inside that allocation
 // without running destructors); pack opens the same path again, reads, and
 // raises file_changed when it is not the file counted or was changed
-// meanwhile. The path must outlive the object.
+// meanwhile. A gzip file is decompressed in each pass; its stamps are
+// checked. The path must outlive the object.
 class bit_table_file {
 public:
     explicit bit_table_file(const char* path);
     const table_size& size() const { return size_; }
     int32_t byte_cols() const { return byte_columns(size_.cols); }
     void pack(uint8_t* bytes);
+    // After pack: the values other than 0 and 1.
+    const token_notes& not_bits() const { return not_bits_; }
 
 private:
     const char* path_;
     file_stamp before_;
     table_size size_;
+    token_notes not_bits_;
 };
 
 }  // namespace snp::files

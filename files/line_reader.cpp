@@ -8,6 +8,7 @@
 
 #include "core/failure.h"
 #include "files/open_file.h"
+#include "files/text_source.h"
 
 namespace snp::files {
 
@@ -46,10 +47,17 @@ void make_room(line_reader& r) {
 
 void read_block(line_reader& r) {
     make_room(r);
-    size_t got = std::fread(r.buffer.get() + r.fill, 1, kBlock, r.file);
-    if (got < kBlock && std::ferror(r.file)) raise(failure::read_error);
+    size_t got = read_source(r.file, r.gz, r.buffer.get() + r.fill, kBlock);
     if (got == 0) r.at_end = true;
     r.fill += got;
+    if (r.at_start) {
+        // The first block comes whole unless the text is shorter.
+        r.at_start = false;
+        if (r.fill >= 3 && std::memcmp(r.buffer.get(), "\xEF\xBB\xBF", 3) == 0) {
+            r.pos = 3;
+            r.offset = 3;
+        }
+    }
 }
 
 bool next_line(line_reader& r, line_view* out) {
@@ -84,6 +92,7 @@ bool next_line(line_reader& r, line_view* out) {
         r.fill = kept;
         scan = kept;
         read_block(r);
+        if (scan < r.pos) scan = r.pos;  // past a byte-order mark
     }
 }
 
@@ -107,8 +116,14 @@ file_handle open_for_reading(const char* path) {
     return file_handle(raw);
 }
 
+void reader_start(line_reader& r, text_source& source) {
+    reader_start(r, source.file.get());
+    r.gz = source.gz.get();
+}
+
 void reader_start(line_reader& r, std::FILE* file) {
     r.file = file;
+    r.gz = nullptr;
     r.max_line_len = kFirstCapacity;
     if (!r.buffer) {
         char* p = static_cast<char*>(std::malloc(kBlock));
@@ -118,6 +133,7 @@ void reader_start(line_reader& r, std::FILE* file) {
     }
     r.pos = r.fill = 0;
     r.at_end = false;
+    r.at_start = true;
     r.offset = 0;
     check_interrupt();
 }
@@ -127,10 +143,10 @@ bool readline(line_reader& r, line_view& out) { return next_line(r, &out); }
 bool skipline(line_reader& r) { return next_line(r, nullptr); }
 
 void reader_rewind(line_reader& r) {
-    if (std::fseek(r.file, 0, SEEK_SET) != 0) raise(failure::read_error);
-    std::clearerr(r.file);
+    rewind_source(r.file, r.gz);
     r.pos = r.fill = 0;
     r.at_end = false;
+    r.at_start = true;
     r.offset = 0;
 }
 

@@ -10,11 +10,14 @@
 // last line without newline, once more): callers and tests see the same
 // capacity as with fgets, but only the block buffer is allocated.
 //
+// A UTF-8 byte-order mark at the start of the file is not part of its first
+// line.
+//
 // A text matrix holds no NUL byte; a C-string reader would lose the rest of
 // such a line or merge the next one into it, so a file with one is refused.
 //
 // Failures are raised as codes: line_too_long, nul_in_line, read_error,
-// cannot_open, out_of_memory, interrupted.
+// bad_gzip, cannot_open, out_of_memory, interrupted.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,8 @@
 #include <string>
 
 #include "core/interrupt.h"
+
+struct gzFile_s;  // zlib's stream
 
 namespace snp::files {
 
@@ -59,6 +64,7 @@ struct line_reader {
     explicit line_reader(int32_t largest = kLargestCapacity) : largest_capacity(largest) {}
 
     std::FILE* file = nullptr;
+    gzFile_s* gz = nullptr;  // set: the text is what the file decompresses to
     int32_t max_line_len = kFirstCapacity;
     int32_t largest_capacity;
 
@@ -67,13 +73,18 @@ struct line_reader {
     size_t pos = 0;   // first unread byte
     size_t fill = 0;  // end of the bytes read
     bool at_end = false;
-    int64_t offset = 0;  // bytes of the file handed out as lines so far
+    bool at_start = true;  // no byte read yet: a byte-order mark may come
+    int64_t offset = 0;  // bytes of the text handed out as lines so far
     interrupt_pacer pacer;  // bytes read
 };
 
 // Set-up for one call: capacity 1024, no file yet. Looks for a pending
 // interrupt once, so that even a short file sees one.
 void reader_start(line_reader& r, std::FILE* file);
+// The same for a file opened by open_text_source (files/text_source.h),
+// which may be compressed.
+struct text_source;
+void reader_start(line_reader& r, text_source& source);
 
 // Reads the next line. Returns false when the file has no more bytes. A line
 // of largest_capacity bytes or more raises line_too_long, a NUL byte in it

@@ -1,7 +1,5 @@
 #include "files/open_file.h"
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,26 +9,19 @@
 namespace snp::files {
 
 bool open_without_waiting(const char* name, open_mode mode, opened_file& out) {
+    return open_path_without_waiting(expand_home(name), mode, out);
+}
+
+bool open_path_without_waiting(const std::string& name, open_mode mode, opened_file& out) {
     out = opened_file{};
-    out.path = expand_home(name);
-    const char* path = out.path.c_str();
-    int fd = -1;
-    if (mode == open_mode::read) {
-        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } else {
-        // Create only what is missing, so that a failure after this point
-        // can take back exactly what this call made.
-        const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
-        fd = ::open(path, flags | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) out.created = true;
-        else if (errno == EEXIST) fd = ::open(path, flags);
-    }
+    out.path = name;
+    const int access = mode == open_mode::read ? O_RDONLY : O_WRONLY;
+    const int fd = ::open(out.path.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        if (out.created) ::unlink(path);
         return false;
     }
     out.fd = fd;

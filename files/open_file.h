@@ -10,16 +10,17 @@ namespace snp::files {
 struct opened_file {
     int fd = -1;
     bool regular = false;  // a regular file (not a FIFO, device, folder)
-    bool created = false;  // the open created it
     std::string path;      // the name as opened, "~" expanded
 };
 
 enum class open_mode { read, write };
 
 // Opens with O_NONBLOCK, then restores blocking reads and writes before the
-// caller touches the file. Writing opens without truncating and creates a
-// missing file (created tells). False, with nothing left open, when it
-// cannot be opened.
+// caller touches the file. Writing opens an existing file without emptying
+// it. False, with nothing left open, when it cannot be opened.
 bool open_without_waiting(const char* name, open_mode mode, opened_file& out);
+
+// The same for a name taken as it is ("~" not expanded).
+bool open_path_without_waiting(const std::string& path, open_mode mode, opened_file& out);
 
 }  // namespace snp::files

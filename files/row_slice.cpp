@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/failure.h"
+#include "files/text_source.h"
 #include "files/text_tokens.h"
 
 namespace snp::files {
@@ -29,7 +30,8 @@ bool checkIncreasingOrder(const double* list, int32_t length) {
 }
 
 void readRow(const line_view& line, double* out, int32_t nR, int32_t nC, int32_t k,
-             const double* cols, const value_mode& mode) {
+             const double* cols, const value_mode& mode, int64_t line_number,
+             token_notes& not_numbers) {
     const char* p = line.begin;
     int64_t taken = 0;  // value number of the last value read
     int64_t previous = 0;
@@ -50,15 +52,17 @@ void readRow(const line_view& line, double* out, int32_t nR, int32_t nC, int32_t
         // Consecutive columns are read in one go.
         int32_t run = 1;
         while (m + run < nC && wanted(cols[m + run]) == c + run) ++run;
-        if (!read_values(mode, p, line.end, run, out + at, static_cast<size_t>(nR)))
+        token_misses missed;
+        if (!read_values(mode, p, line.end, run, out + at, static_cast<size_t>(nR), &missed))
             raise(failure::column_index_out_of_range);
+        not_numbers.note(line_number, c + missed.first, missed.count);
         taken = previous = c + run - 1;
         m += run;
     }
 }
 
 void readLines(line_reader& reader, double* out, int32_t nR, int32_t nC, const double* rows,
-               const double* cols) {
+               const double* cols, token_notes& not_numbers) {
     int64_t line_number = 0;
     int32_t k = 0;
     const value_mode mode = current_value_mode();
@@ -75,7 +79,7 @@ void readLines(line_reader& reader, double* out, int32_t nR, int32_t nC, const d
         line_view line;
         if (!readline(reader, line)) raise(failure::row_index_out_of_range);
         ++line_number;
-        readRow(line, out, nR, nC, k, cols, mode);
+        readRow(line, out, nR, nC, k, cols, mode, line_number, not_numbers);
         reader.pacer.add(nC);
         // A repeated row index takes the same line again.
         for (++k; k < nR && wanted(rows[k]) == line_number; ++k) {
@@ -88,14 +92,16 @@ void readLines(line_reader& reader, double* out, int32_t nR, int32_t nC, const d
     }
 }
 
-void slice_text_file(const char* path, const double* rows, int32_t nR, const double* cols,
-                     int32_t nC, double* out) {
+token_notes slice_text_file(const char* path, const double* rows, int32_t nR,
+                            const double* cols, int32_t nC, double* out) {
     if (!checkIncreasingOrder(rows, nR) || !checkIncreasingOrder(cols, nC))
         raise(failure::not_increasing);
     line_reader reader;
-    file_handle file = open_for_reading(path);
-    reader_start(reader, file.get());
-    readLines(reader, out, nR, nC, rows, cols);
+    text_source source = open_text_source(path);
+    reader_start(reader, source);
+    token_notes not_numbers;
+    readLines(reader, out, nR, nC, rows, cols, not_numbers);
+    return not_numbers;
 }
 
 }  // namespace snp::files

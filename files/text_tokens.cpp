@@ -14,6 +14,7 @@ namespace {
 struct block_masks {
     uint64_t value;  // not a blank or tab
     uint64_t one;    // the character '1'
+    uint64_t zero;   // the character '0'
 };
 
 block_masks masks_of(const char* p) {
@@ -21,22 +22,26 @@ block_masks masks_of(const char* p) {
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i one = _mm_set1_epi8('1');
-    uint64_t sep = 0, ones = 0;
+    const __m128i zero = _mm_set1_epi8('0');
+    uint64_t sep = 0, ones = 0, zeros = 0;
     for (int i = 0; i < 4; ++i) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         __m128i s = _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab));
         sep |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(s))) << (16 * i);
         ones |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, one))))
                 << (16 * i);
+        zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero))))
+                 << (16 * i);
     }
-    return {~sep, ones};
+    return {~sep, ones, zeros};
 #else
-    uint64_t value = 0, ones = 0;
+    uint64_t value = 0, ones = 0, zeros = 0;
     for (int i = 0; i < 64; ++i) {
         value |= static_cast<uint64_t>(!is_separator(p[i])) << i;
         ones |= static_cast<uint64_t>(p[i] == '1') << i;
+        zeros |= static_cast<uint64_t>(p[i] == '0') << i;
     }
-    return {value, ones};
+    return {value, ones, zeros};
 #endif
 }
 
@@ -164,7 +169,7 @@ const char* skip_values(const char* p, const char* end, int64_t& n) {
 }
 
 bool pack_values(const char* p, const char* end, int64_t values, uint8_t* out, size_t stride,
-                 bit_rule bit_of) {
+                 bit_rule bit_of, token_misses* odd) {
     bit_sink sink{out, stride};
     int64_t count = 0;
     uint64_t prev = 0;
@@ -185,6 +190,12 @@ bool pack_values(const char* p, const char* end, int64_t values, uint8_t* out, s
             // Only one-character values: '1' sets the bit, any other is 0.
             int k = popcount64(starts);
             if (count + k > values) return false;
+            const uint64_t other = starts & ~(m.one | m.zero);
+            if (odd && other) {
+                // The first by its place among the block's values.
+                odd->note(count + popcount64(starts & ((other & (0 - other)) - 1)));
+                odd->count += popcount64(other) - 1;
+            }
             count += k;
             sink.put(gather_bits(m.one, starts), k);
             prev = m.value >> 63;
@@ -202,12 +213,14 @@ bool pack_values(const char* p, const char* end, int64_t values, uint8_t* out, s
             ++count;
             if (!((longer >> i) & 1)) {
                 sink.put((m.one >> i) & 1, 1);
+                if (odd && !(((m.one | m.zero) >> i) & 1)) odd->note(count - 1);
                 continue;
             }
             const char* b = p + i;
             const char* q = b + 1;
             while (q < end && !is_separator(*q)) ++q;
             sink.put(bit_of(b, q) ? 1 : 0, 1);
+            if (odd && !is_bit_token(b, q)) odd->note(count - 1);
             if (q > resume) {
                 resume = q;
                 break;
@@ -229,13 +242,14 @@ int64_t count_values_plain(const char* p, const char* end) {
 }
 
 bool pack_values_plain(const char* p, const char* end, int64_t values, uint8_t* out,
-                       size_t stride, bit_rule bit_of) {
+                       size_t stride, bit_rule bit_of, token_misses* odd) {
     token t;
     uint8_t acc = 0;
     int64_t j = 0;
     for (; j < values; ++j) {
         if (!next_token(p, end, t)) return false;
         if (bit_of(t.begin, t.end)) acc |= static_cast<uint8_t>(1u << (j % 8));
+        if (odd && !is_bit_token(t.begin, t.end)) odd->note(j);
         if ((j + 1) % 8 == 0) {
             out[static_cast<size_t>((j + 1) / 8 - 1) * stride] = acc;
             acc = 0;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "files/token_checks.h"
+
 namespace snp::files {
 
 inline bool is_separator(char c) { return c == ' ' || c == '\t'; }
@@ -46,15 +48,16 @@ const char* skip_values(const char* p, const char* end, int64_t& n);
 // out[(j / 8) * stride], with bit_of deciding each value (the one-character
 // tokens "1" and others are decided without calling it). Returns false,
 // having written no byte beyond the row's bytes_per_row, when the row does
-// not hold exactly `values` values.
+// not hold exactly `values` values. With odd, the values other than 0 and
+// 1 (is_bit_token) are noted there.
 using bit_rule = bool (*)(const char* begin, const char* end);
 bool pack_values(const char* begin, const char* end, int64_t values, uint8_t* out,
-                 size_t stride, bit_rule bit_of);
+                 size_t stride, bit_rule bit_of, token_misses* odd = nullptr);
 
 // Plain one-value-at-a-time forms of the above, the reference for tests of
 // the block forms.
 int64_t count_values_plain(const char* begin, const char* end);
 bool pack_values_plain(const char* begin, const char* end, int64_t values, uint8_t* out,
-                       size_t stride, bit_rule bit_of);
+                       size_t stride, bit_rule bit_of, token_misses* odd = nullptr);
 
 }  // namespace snp::files

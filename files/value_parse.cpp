@@ -16,6 +16,7 @@
 
 #include "files/powers_of_ten.h"
 #include "files/text_tokens.h"
+#include "files/token_checks.h"
 
 #if defined(__GNUC__)
 #define ALWAYS_INLINE inline __attribute__((always_inline))
@@ -270,17 +271,25 @@ const char* parse_value_at(const value_mode& mode, const char* p, const char* en
 }
 
 bool read_values(const value_mode& mode, const char*& p, const char* end, int64_t n,
-                 double* out, size_t stride) {
+                 double* out, size_t stride, token_misses* missed) {
     if (n <= 0) return true;
     const char* block = p;
     uint64_t prev = 0;  // the byte before the block is part of a value
+    int64_t read = 0;
     while (block < end) {
         const uint64_t v = value_mask(block, end);
         uint64_t starts = v & ~((v << 1) | prev);
         while (starts != 0) {
             const char* at = block + __builtin_ctzll(starts);
             starts &= starts - 1;
-            *out = value_at(mode, at, end);
+            const double value = value_at(mode, at, end);
+            *out = value;
+            // Only a 0 can come from a token with no number in front, and
+            // none that starts with a digit (nearly all) does.
+            if (missed && !is_digit(*at) && value == 0.0 &&
+                !number_in_front(at, token_end(at, end)))
+                missed->note(read);
+            ++read;
             out += stride;
             if (--n == 0) {
                 p = token_end(at, end);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "files/token_checks.h"
+
 namespace snp::files {
 
 // strtod: leading white space skipped, then the longest prefix that reads
@@ -44,7 +46,9 @@ const char* parse_value_at(const value_mode& mode, const char* p, const char* en
 // leaves p just behind the last. The values are found 64 bytes at a time,
 // so that each conversion is independent of the one before. False when the
 // text ends first (out then holds the values that were found, p the end).
+// With missed, the values that have no number in front (and so read as 0)
+// are noted there.
 bool read_values(const value_mode& mode, const char*& p, const char* end, int64_t n,
-                 double* out, size_t stride);
+                 double* out, size_t stride, token_misses* missed = nullptr);
 
 }  // namespace snp::files

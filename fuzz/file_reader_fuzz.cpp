@@ -1,8 +1,8 @@
-// libFuzzer target for one text reader on fuzzer-made files, built once as
-// text_slice_file_fuzz (FUZZ_TEXT_SLICE defined) and once as
-// text_to_bits_file_fuzz. The first bytes give the row and column index
-// lists (text_slice) or the number of outputs (text_to_bits), the rest is
-// the file's content. Each call must return results or its own error, and
+// libFuzzer target for one text reader on fuzzer-made files, built as
+// text_slice_file_fuzz (FUZZ_TEXT_SLICE defined), text_size_file_fuzz
+// (FUZZ_TEXT_SIZE) and text_to_bits_file_fuzz. The first bytes give the row
+// and column index lists (text_slice) or the number of outputs (the
+// others), the rest is the file's content (plain, or gzip). Each call must return results or its own error, and
 // leave nothing behind.
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 
 extern "C" void mex_text_slice(int, mxArray*[], int, const mxArray*[]);
 extern "C" void mex_text_to_bits(int, mxArray*[], int, const mxArray*[]);
+extern "C" void mex_text_size(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
 
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #if defined(FUZZ_TEXT_SLICE)
     stand_in::Array rows = index_list(in, 1, in.below(6));
     stand_in::Array cols = index_list(in, in.below(6), 1);
+#elif defined(FUZZ_TEXT_SIZE)
+    int nlhs = in.below(8) == 0 ? static_cast<int>(in.below(4)) : 2;
 #else
     int nlhs = in.below(8) == 0 ? static_cast<int>(in.below(5)) : 3;
 #endif
@@ -57,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stand_in::Array name = stand_in::text(path);
 #if defined(FUZZ_TEXT_SLICE)
     fuzz::expect_own_outcome("text_slice", stand_in::call(mex_text_slice, 1, {name.get(), rows.get(), cols.get()}));
+#elif defined(FUZZ_TEXT_SIZE)
+    fuzz::expect_own_outcome("text_size", stand_in::call(mex_text_size, nlhs, {name.get()}));
 #else
     fuzz::expect_own_outcome("text_to_bits", stand_in::call(mex_text_to_bits, nlhs, {name.get()}));
 #endif

@@ -14,6 +14,7 @@
 % Matrix files
 %   text_slice    - Chosen rows and columns of a numeric text matrix file.
 %   text_to_bits  - Read a 0/1 text matrix file into a packed uint8 matrix.
+%   text_size     - Data rows and columns of a text matrix file, in one pass.
 %   bits_slice    - Chosen rows and columns of a bit-packed matrix, as 0/1 bytes.
 %   text_dump     - Write a numeric matrix as a text matrix file, one C format.
 %

@@ -39,6 +39,13 @@
 %     "Wrong genotype value"                 allele_cost:wrongGenotype
 %         a genotype other than 0, 1, 2 after truncation (NaN included)
 %
+%   Warning (identifier): allele_cost:notWhole, once per call, when a
+%   genotype is not a whole number (1.5, an imputed dosage 1.97): it still
+%   counts as its whole part (1.97 as 1), and the warning says how many
+%   there were and the first SNP. The model is one of counts: for dosages,
+%   round them first (G = round(G), the most likely count), or treat the
+%   SNPs whose dosage is uncertain as missing (recipe below: weight 0).
+%
 %   Example (one SNP, one candidate of each kind at the origin):
 %     P = struct('nSnp',1,'nDim',1,'nPaternal',1,'nMaternal',1,'isSame',0);
 %     o = allele_cost([0 0], 0, struct('A',1,'B',0), 1, P);

@@ -15,7 +15,9 @@
 %            rounding); formed only when two outputs are requested
 %
 %   Errors: those of ALLELE_COST, with identifiers allele_slope:<reason>;
-%   "Input is not feasible" also when N*N reaches 2^31.
+%   "Input is not feasible" also when N*N reaches 2^31. Warning, as in
+%   ALLELE_COST: allele_slope:notWhole when a genotype is not a whole
+%   number (it counts as its whole part; round dosages first).
 %
 %   Example (one SNP of genotype 2 at the origin, then one Newton step):
 %     P = struct('nSnp',1,'nDim',1,'nPaternal',1,'nMaternal',1,'isSame',0);

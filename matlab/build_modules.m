@@ -31,9 +31,9 @@ function build_modules (out_dir)
   is_octave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
   % dladdr (core/vector_math.cpp) is in libdl before glibc 2.34, and
   % MATLAB's mex links with --no-undefined.
-  libs = {};
+  base_libs = {};
   if isunix () && ~ismac ()
-    libs = {'-ldl'};
+    base_libs = {'-ldl'};
   end
 
   % Octave's mex hands its options to a shell unquoted: every path given to
@@ -51,6 +51,10 @@ function build_modules (out_dir)
       for k = 1:numel (listing)
         sources{end+1} = [f{1} '/' listing(k).name];
       end
+    end
+    libs = base_libs;
+    if any (strcmp (modules(i).areas, 'files'))
+      libs{end+1} = '-lz';  % gzip input of the readers
     end
     fprintf ('build_modules: %s\n', name);
     if is_octave

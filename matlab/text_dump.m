@@ -4,15 +4,27 @@
 %   one line per row, every value printed with the C number format FMT and
 %   nothing in between but what FMT prints; every line ends in a newline.
 %   An N-d M is written as size(M,1) lines of numel(M)/size(M,1) values.
-%   The file is created, or emptied first: an empty M (0 x 0, 0 x 3,
-%   3 x 0) leaves an existing FILE empty, with nothing of its old content.
-%   The bytes are those C's printf prints (NaN as nan or -nan, Inf as inf).
-%   FILE is a name as Octave's own file functions take it: a leading ~ or
-%   ~user expands to that home folder. It is a char array (in MATLAB taken
-%   as UTF-8, so non-ASCII names work); a MATLAB string ("f.txt") is not
-%   one: pass 'f.txt' or char(s).
+%   The file is created, or replaced: an empty M (0 x 0, 0 x 3, 3 x 0)
+%   leaves FILE empty, with nothing of its old content. The bytes are those
+%   C's printf prints (NaN as nan or -nan, Inf as inf). FILE is a name as
+%   Octave's own file functions take it: a leading ~ or ~user expands to
+%   that home folder. It is a char array (in MATLAB taken as UTF-8, so
+%   non-ASCII names work); a MATLAB string ("f.txt") is not one: pass
+%   'f.txt' or char(s).
 %
-%   FILE may be a device or a FIFO. A FIFO that no program holds open for
+%   A regular file is replaced whole: the rows go to a new file beside it
+%   (in the same folder, named .NAME.tmp followed by six characters), which
+%   is flushed to the disk and then renamed over FILE. Until that rename
+%   FILE keeps its old content, so a call that fails part-way (a full disk)
+%   or is interrupted (Ctrl-C) leaves it exactly as it was, and removes the
+%   new file. The new file gets FILE's mode (and owner, where allowed). A
+%   symbolic link is followed: its target is replaced and the link stays;
+%   a dangling link creates its target. A hard-linked FILE is replaced
+%   under this name only: its other names keep the old content. A
+%   writable FILE in a folder where no new file can be made is written in
+%   place (then a failed write empties and removes it).
+%
+%   FILE may be a device or a FIFO, written in place. A FIFO that no program holds open for
 %   reading is refused at once ("cannot open file for writing"). A FIFO
 %   whose reader holds it open but never reads blocks the call once the
 %   pipe is full, as Octave's own fprintf to that FIFO would, until the
@@ -54,7 +66,8 @@
 %     "cannot write file: the file is too large"
 %     "cannot write file: input/output error"
 %     "cannot write file (disk full?)"        text_dump:writeFailed (each)
-%         a regular file is removed then, with no part of M left in it
+%         an existing regular file keeps its old content, and no new
+%         file is left
 %
 %   Example:
 %     f = [tempname() '.txt'];

@@ -33,11 +33,25 @@
 %
 %   Values are read as C's strtod reads them in the C locale ('.' is the
 %   decimal point; inf, nan and hexadecimal forms are read too); a value
-%   with no number in front, such as "NA", reads as 0. Only blanks and
+%   with no number in front, such as "NA" or a header's names, reads as 0,
+%   and the call then ends with one warning, text_slice:notNumber, saying
+%   how many values read so and the line and column of the first (only
+%   the values read count). warning('off', 'text_slice:notNumber') silences
+%   it; warning('error', 'text_slice:notNumber') makes it an error. plink's
+%   .raw writes NA for a missing call: strtod reads NaN, so
+%   strrep(fileread(FILE), 'NA', 'NaN') into a new file reads every missing
+%   call as NaN (see the recipe; a .bed file is read by BED_SLICE). Only blanks and
 %   tabs separate values: a line "1,0,2" of a CSV file is one value that
 %   reads as 1, so column 2 is out of range ("1, 0, 2" happens to read as
 %   1 0 2). Convert other separators to blanks first (see the recipe).
-%   A line holding a NUL byte is refused: a text matrix holds none.
+%   A line holding a NUL byte is refused: a text matrix holds none. A
+%   UTF-8 byte-order mark at the start of the file is not data: it is
+%   skipped.
+%
+%   A file whose first two bytes are the gzip magic (gzip, bgzip, a .gz of
+%   any number of members) is read as the text it decompresses to, with
+%   every rule above; a stream that is corrupt, or cut short before the
+%   last wanted line, is refused.
 %
 %   Errors (message, identifier):
 %     "only supports two parameters"        text_slice:wrongInputCount
@@ -63,7 +77,12 @@
 %     "line contains a NUL byte: not a text matrix file"
 %                                           text_slice:nulInLine
 %     "cannot read file"                    text_slice:readError
+%     "gzip stream is corrupt or truncated" text_slice:badGzip
 %     "result has 2^31 or more elements"    text_slice:tooLarge
+%
+%   Warning (identifier, text):
+%     text_slice:notNumber    "N values are not numbers and were read as 0
+%                             (the first at line L, column C)"
 %
 %   Example:
 %     f = [tempname() '.txt'];
@@ -98,7 +117,25 @@
 %     1 0 2
 %     2 1 0
 %
-%   See also TEXT_TO_BITS, TEXT_DUMP, DLMREAD.
+%   Recipe (plink's NA for a missing call, read as NaN):
+%     f = [tempname() '.raw'];  g = [tempname() '.txt'];
+%     fid = fopen(f, 'w'); fprintf(fid, '0 1 NA\n2 NA 0\n'); fclose(fid);
+%     warning('error', 'text_slice:notNumber');   % stop at values that are not numbers
+%     try
+%       text_slice(f, 1:2, 1:3);
+%     catch err
+%       disp(err.message)
+%     end
+%     warning('on', 'text_slice:notNumber');
+%     fid = fopen(g, 'w'); fputs(fid, strrep(fileread(f), 'NA', 'NaN')); fclose(fid);
+%     disp(text_slice(g, 1:2, 1:3))
+%     delete(f, g);
+%   prints:
+%     text_slice: 2 values are not numbers and were read as 0 (the first at line 1, column 3)
+%     0     1   NaN
+%     2   NaN     0
+%
+%   See also TEXT_SIZE, TEXT_TO_BITS, TEXT_DUMP, DLMREAD.
 
 %!test
 %! f = [tempname() '.txt'];

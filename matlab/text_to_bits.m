@@ -13,8 +13,13 @@
 %   0 (or it has another number of values and is refused); put '#' in front
 %   of it. A value sets its bit only when it reads as the integer 1 (C's
 %   strtol in base 10, no wrap-around): 1, 01, +1 and 1.7 do; 0, 2, -1,
-%   0.9, 4294967297 (2^32 + 1) and text do not. A file with no data rows
-%   gives a 0 x 1 P with R = 0 and C = 0.
+%   0.9, 4294967297 (2^32 + 1) and text do not. A call that met values
+%   other than 0 and 1 (as strtol reads integers: 01, +1 and -0 are 0 or
+%   1; 2, 1.7, NA are not) ends with one warning, text_to_bits:notBit,
+%   saying how many and the line (comment lines counted) and column of the
+%   first; a 0/1/2 genotype file read here packs every 2 as 0.
+%   warning('off', 'text_to_bits:notBit') silences it. A file with no data
+%   rows gives a 0 x 1 P with R = 0 and C = 0.
 %
 %   ROW r OF P IS THE r-TH DATA ROW, NOT LINE r. TEXT_SLICE counts every
 %   line, '#' lines included, so in a file with comment lines the same row
@@ -26,14 +31,18 @@
 %   Only blanks and tabs separate values, so a CSV line "1,0,1" is one
 %   value that reads as 1: a CSV file gives C = 1. Replace the separator by
 %   blanks first (the recipe in TEXT_SLICE: strrep(fileread(f), ',', ' ')).
-%   A line holding a NUL byte is refused: a text matrix holds none.
+%   A line holding a NUL byte is refused: a text matrix holds none. A
+%   UTF-8 byte-order mark at the start of the file is skipped.
 %   FILE is a name as Octave's own file functions take it: a leading ~ or
 %   ~user expands to that home folder. It is a char array (in MATLAB taken
 %   as UTF-8, so non-ASCII names work); a MATLAB string ("f.txt") is not
 %   one: pass 'f.txt' or char(s).
 %
 %   The file is read twice (count, then pack); memory use is the result and
-%   one read buffer. Exactly three outputs must be requested.
+%   one read buffer. Exactly three outputs must be requested. A gzip file
+%   (gzip, bgzip) is read as the text it decompresses to, with every rule
+%   above, and decompressed in each pass; the change check looks at the
+%   compressed file. A corrupt or cut stream is refused.
 %
 %   Errors (message, identifier):
 %     "only support one parameters"         text_to_bits:wrongInputCount
@@ -57,7 +66,13 @@
 %     "line contains a NUL byte: not a text matrix file"
 %                                           text_to_bits:nulInLine
 %     "cannot read file"                    text_to_bits:readError
+%     "gzip stream is corrupt or truncated" text_to_bits:badGzip
 %     "packed matrix has 2^31 or more bytes" text_to_bits:tooLarge
+%
+%   Warning (identifier, text):
+%     text_to_bits:notBit     "N values are not 0 or 1 (the first at line
+%                             L, column C); each sets its bit only if it
+%                             reads as the integer 1"
 %
 %   Example:
 %     f = [tempname() '.txt'];
@@ -77,13 +92,15 @@
 %   Example (which values set a bit):
 %     f = [tempname() '.txt'];
 %     fid = fopen(f, 'w'); fprintf(fid, '1 01 +1 1.7 0 2 -1 4294967297 NA\n'); fclose(fid);
+%     warning('off', 'text_to_bits:notBit');     % 1.7, 2, -1, 4294967297, NA
 %     [P, R, C] = text_to_bits(f);
+%     warning('on', 'text_to_bits:notBit');
 %     fprintf('%d ', bits_slice(P, 1, 1:C)); fprintf('\n')
 %     delete(f);
 %   prints:
 %     1 1 1 1 0 0 0 0 0
 %
-%   See also BITS_SLICE, TEXT_SLICE, TEXT_DUMP.
+%   See also BITS_SLICE, TEXT_SIZE, TEXT_SLICE, TEXT_DUMP.
 
 %!test
 %! f = [tempname() '.txt'];

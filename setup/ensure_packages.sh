@@ -4,7 +4,7 @@
 # Usage: setup/ensure_packages.sh demo|test|bench|fuzz|all
 set -euo pipefail
 
-base="cmake g++ make"
+base="cmake g++ make zlib1g-dev"  # zlib: gzip input of the readers
 case "${1:-all}" in
   demo)  want="$base octave octave-dev gnuplot-nox fonts-freefont-otf" ;;
   test)  want="$base octave octave-dev octave-statistics octave-parallel libgtest-dev clang libclang-rt-14-dev valgrind gnuplot-nox fonts-freefont-otf python3-numpy python3-pytest pybind11-dev python3-pybind11 python3-dask python3-distributed python3-dev python3-venv python3-pip python3-setuptools python3-wheel iproute2 libhts-dev zlib1g-dev plink1.9 plink2 bcftools tabix" ;;

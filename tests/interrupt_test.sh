@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Ctrl-C reaches long module calls: an octave-cli busy in hmm_smooth,
 # text_to_bits or text_dump gets SIGINT, the call ends within seconds with
-# the identifier <module>:interrupted, text_dump leaves no partial file,
-# and the session goes on (a later call works).
+# the identifier <module>:interrupted, text_dump leaves the file it was
+# replacing as it was (and no new file beside it), and the session goes on
+# (a later call works).
 # Usage: interrupt_test.sh MEX_DIR
 set -uo pipefail
 mex=$1
@@ -33,6 +34,7 @@ switch (module)
     call = "[~, ~, ~] = text_to_bits (f);";
   case "text_dump"
     out = fullfile (work, "dump.txt");
+    fid = fopen (out, "w"); fputs (fid, "old\n"); fclose (fid);
     M = rand (1000, 10000);   # about a second a call, polled every half second
     call = "text_dump (M, out, ' %.17g');";
 endswitch
@@ -51,9 +53,17 @@ while (! done)
     endif
   end_try_catch
 endwhile
-if (strcmp (module, "text_dump") && exist (out, "file"))
-  printf ("partial file left\n");
-  exit (3);
+if (strcmp (module, "text_dump"))
+  # The old file, or what a call that ended before the interrupt wrote.
+  left = fileread (out);
+  if (! (strcmp (left, "old\n") || numel (strfind (left, "\n")) == 1000))
+    printf ("old file not kept\n");
+    exit (3);
+  endif
+  if (numel (dir (fullfile (work, ".dump.txt.tmp*"))) > 0)
+    printf ("new file left beside it\n");
+    exit (3);
+  endif
 endif
 printf ("after: %g\n", lse_combine ([0 0]));
 OCTAVE

@@ -7,6 +7,7 @@ NumPy form and the same results to the bit:
   hmm_smooth, hmm_decode      log-domain forward-backward, Viterbi
   lse_combine                 log-sum-exp
   text_slice, text_to_bits, bits_slice, text_dump   matrix files
+  text_size                   rows and columns of a text matrix file
   bed_info, bed_slice, vcf_slice   genotype files (PLINK .bed, VCF/BCF)
   place_individual(s)         Newton placement on the map, serial or on Dask
   hmm_path, hmm_posterior     the standard discrete HMM (hmmviterbi/hmmdecode)

@@ -126,7 +126,10 @@ the last wanted line. rows and cols: arrays of real numbers of any shape
 (Python lists of ints work), non-decreasing, truncated toward zero; a
 repeated index repeats its row or column; an empty list gives an empty
 result without opening the file. Values read as C's strtod reads them in
-the C locale. file: str, bytes or os.PathLike.
+the C locale; a value with no number in front ('NA') reads as 0, and the
+call then warns once (SnpKernelsWarning, identifier text_slice:notNumber)
+with how many and where the first was. A byte-order mark at the start is
+skipped; a gzip file is read as its text. file: str, bytes or os.PathLike.
 (the file messages end in a newline, as in the Octave module)
 
 Example:
@@ -140,12 +143,27 @@ Reads a 0/1 text matrix file into a packed uint8 matrix of R rows and
 floor((C-1)/8)+1 byte columns, eight values per byte: value (r, c)
 (0-based) is bit c % 8 of packed[r, c // 8], least significant first. R and
 C come back as 1 x 1 float64 arrays. Lines starting with '#' are comments;
-a value sets its bit when it reads as the integer 1 (1, 01, +1, 1.7). A
-file with no data rows gives a 0 x 1 matrix with R = C = 0.
+a value sets its bit when it reads as the integer 1 (1, 01, +1, 1.7); values
+other than 0 and 1 give one warning (text_to_bits:notBit). A file with no
+data rows gives a 0 x 1 matrix with R = C = 0. A gzip file is read as its
+text, decompressed in each pass.
 
 Example:
   >>> open('b.txt', 'w').write('# two rows\n1 0 1 1 0 0 0 0 1\n0 1 0 0 0 0 0 0 0\n')
   >>> P, R, C = text_to_bits('b.txt')     # P = uint8([[13, 1], [2, 0]]), R = 2, C = 9
+)doc";
+
+constexpr const char* text_size = R"doc(text_size(file) -> (R, C)
+
+The data rows and the values per data row of a text matrix file, in one
+pass, by the readers' rules: lines starting with '#' are comments, every
+data row must have as many values as the first; a byte-order mark is
+skipped, a gzip file is read as its text. R and C come back as 1 x 1
+float64 arrays.
+
+Example:
+  >>> open('s.txt', 'w').write('# t\n1 0 1\n0 1 1\n')
+  >>> R, C = text_size('s.txt')     # R = 2, C = 3
 )doc";
 
 constexpr const char* bits_slice = R"doc(bits_slice(packed, rows, cols) -> uint8 array of len(rows) x len(cols)
@@ -167,8 +185,9 @@ Writes the rows of M to file, one line per row, every value printed with
 the number format fmt (exactly one double: literal text, %% and one
 conversion %[flags][width][.precision][l]C with C in f F e E g G a A;
 width and precision at most 16777216; the exact text ' %d' is taken as
-' %.0f'). The file is created or emptied; the bytes are those C's printf
-prints. A failed write leaves no partial file.
+' %.0f'). The file is created or replaced whole (a new file beside it,
+renamed over it once written and flushed: a failed or interrupted call
+leaves the old file as it was); the bytes are those C's printf prints.
 
 Example:
   >>> text_dump([[1, 2], [3, 4]], 'm.txt', ' %d')     # lines " 1 2" and " 3 4"

@@ -52,6 +52,8 @@ function octave_problems (folder)
   text_dump (B, bits, " %d");
   [Pk, R, C] = text_to_bits (bits);
   k = put_case (folder, k, "text_to_bits", 3, {"bits.txt"}, {Pk, R, C});
+  [Rs, Cs] = text_size (bits);
+  k = put_case (folder, k, "text_size", 2, {"bits.txt"}, {Rs, Cs});
   k = put_case (folder, k, "bits_slice", 1, {Pk, [25 1 3 3], [70 1 8 9 64]}, ...
                 {bits_slice(Pk, [25 1 3 3], [70 1 8 9 64])});
   ## Genotype files: a .bed of 5 samples x 3 SNPs (random bytes: every

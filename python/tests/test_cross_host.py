@@ -64,7 +64,7 @@ def problems(tmp_path_factory):
 
 def solve(folder, module, nargout, ins, tmp_path):
     f = getattr(snp_kernels, module)
-    if module in ("text_slice", "text_to_bits", "bed_info", "bed_slice", "vcf_slice"):
+    if module in ("text_slice", "text_to_bits", "text_size", "bed_info", "bed_slice", "vcf_slice"):
         ins = [str(folder / ins[0])] + ins[1:]
     if module == "text_dump":
         ins = [ins[0], str(tmp_path / "mine.txt"), ins[2]]

@@ -73,6 +73,7 @@ cases = {
     "lse_combine": (lambda: sk.lse_combine(x, x), x, -1, -3.0),
     "text_dump": (lambda: sk.text_dump(M, folder + "/out.txt", "%g "), M.reshape(-1), 4, 1e300),
     "text_to_bits": (lambda: sk.text_to_bits(f), None, 0, 0),
+    "text_size": (lambda: sk.text_size(f), None, 0, 0),
     "bed_info": (lambda: sk.bed_info(bed), None, 0, 0),
     "bed_slice": (lambda: sk.bed_slice(bed, rows, [1, 50]), rows, -1, 1e12),
     "vcf_slice": (lambda: sk.vcf_slice(vcf, samples, [1, 200]), samples, -1, 1e12),

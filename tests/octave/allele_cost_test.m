@@ -79,6 +79,29 @@
 %! assert (allele_cost ([0 0], 0, c1, Inf, P1), Inf);
 %! assert (allele_cost ([0 0], 0, struct ("A", 1, "B", -Inf), 1, P1), 0);
 
+## Genotypes that are not whole numbers count as their whole part, as
+## written, and the call warns once: how many, and the first SNP.
+%!test
+%! [X, g, coef, W, P] = allele_problem (6, 2, 2, 3, 0);
+%! g = [2 1.5 0 1.97 -0.25 2];
+%! lastwarn ("");
+%! v = allele_cost (X, g, coef, W, P);
+%! [msg, id] = lastwarn ();
+%! assert (v, allele_cost (X, fix (g), coef, W, P));
+%! assert (id, "allele_cost:notWhole");
+%! assert (msg, "allele_cost: 3 genotypes are not whole numbers and count as their whole part (the first, SNP 2: 1.5 counts as 1)");
+%! lastwarn ("");
+%! [gr, H] = allele_slope (X, g, coef, W, P);
+%! [msg, id] = lastwarn ();
+%! [gr0, H0] = allele_slope (X, fix (g), coef, W, P);
+%! assert ({gr, H}, {gr0, H0});
+%! assert (id, "allele_slope:notWhole");
+%! lastwarn ("");
+%! allele_cost (X, fix (g), coef, W, P);
+%! assert (lastwarn (), "");
+%! warning ("error", "allele_cost:notWhole", "local");
+%! check_module_error ("allele_cost", "allele_cost:notWhole", "not whole numbers", 1, X, g, coef, W, P);
+
 ## Messages, in their order of precedence.
 %!shared X, g, coef, W, P
 %! [X, g, coef, W, P] = allele_precedence_problem ();

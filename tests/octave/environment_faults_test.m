@@ -1,7 +1,7 @@
 ## Faults of the environment for the file modules in the real host: full
 ## and endless devices, directories, FIFOs (never waited on), a file that
 ## opens but cannot be read, an unreadable file. Each ends in the module's
-## own error, and leaves no partial file. (A file that changes between the
+## own error, and leaves no partial file (an old file stays as it was). (A file that changes between the
 ## two passes of text_to_bits, a disk that fills up part-way and allocation
 ## failure are made in the stand-in host: tests/unit.)
 
@@ -69,11 +69,14 @@
 %!   delete (f);
 %! end_unwind_protect
 
-## A write that fails part-way through removes the file: what had been
-## written would read back as a smaller, valid table. (/dev/full fails at
-## once; a regular file on a full disk fails after some blocks.)
+## A write that fails part-way through leaves the old file exactly as it
+## was, and no new file beside it: the rows go to a new file that replaces
+## the old one only once complete. (/dev/full fails at once; a regular file
+## on a full disk fails after some blocks.)
 %!test
-%! f = [tempname() ".txt"];
+%! d = tempname ();
+%! mkdir (d);
+%! f = fullfile (d, "kept.txt");
 %! fid = fopen (f, "w"); fprintf (fid, "keep\n"); fclose (fid);
 %! unwind_protect
 %!   ## Through a shell with a file size limit of 1 MB (ulimit -f counts
@@ -84,11 +87,11 @@
 %!   [status, out] = system (sprintf ("ulimit -f 1024; trap '' XFSZ; octave-cli -q -H --no-window-system --eval \"%s\"", script));
 %!   assert (! isempty (strfind (out, "text_dump:writeFailed")), out);
 %!   assert (! isempty (strfind (out, "cannot write file: the file is too large")), out);
-%!   assert (! exist (f, "file"));
+%!   assert (fileread (f), sprintf ("keep\n"));
+%!   assert ({dir(d).name}, {".", "..", "kept.txt"});
 %! unwind_protect_cleanup
-%!   if (exist (f, "file"))
-%!     delete (f);
-%!   endif
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
 %! end_unwind_protect
 
 ## A NUL byte in a line: both readers refuse the file (a C-string reading

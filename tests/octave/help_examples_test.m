@@ -165,4 +165,4 @@
 %!   assert (printed, all_blocks(find (match, 1)).expected);
 %!   found++;
 %! endwhile
-%! assert (found, 5);
+%! assert (found, 6);

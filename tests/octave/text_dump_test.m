@@ -155,3 +155,31 @@
 %! unwind_protect_cleanup
 %!   delete (f);
 %! end_unwind_protect
+
+## A regular file is replaced whole: through a link its target is replaced
+## and the link stays; a dangling link creates its target; a hard link's
+## other name keeps the old content; the mode is kept; nothing is left
+## beside the file.
+%!test
+%! [d, cleanup] = scratch_folder ();
+%! old = sprintf ("old\n");
+%! fid = fopen (fullfile (d, "target.txt"), "w"); fputs (fid, old); fclose (fid);
+%! symlink ("target.txt", fullfile (d, "link.txt"));
+%! symlink ("made.txt", fullfile (d, "dangling.txt"));
+%! fid = fopen (fullfile (d, "one.txt"), "w"); fputs (fid, old); fclose (fid);
+%! link (fullfile (d, "one.txt"), fullfile (d, "two.txt"));
+%! chmod = @(f, m) system (sprintf ("chmod %s '%s'", m, f));
+%! chmod (fullfile (d, "one.txt"), "640");
+%! text_dump ([1 2], fullfile (d, "link.txt"), "%g ");
+%! text_dump ([3 4], fullfile (d, "dangling.txt"), "%g ");
+%! text_dump ([5 6], fullfile (d, "one.txt"), "%g ");
+%! assert (fileread (fullfile (d, "target.txt")), sprintf ("1 2 \n"));
+%! assert (readlink (fullfile (d, "link.txt")), "target.txt");
+%! assert (fileread (fullfile (d, "made.txt")), sprintf ("3 4 \n"));
+%! assert (readlink (fullfile (d, "dangling.txt")), "made.txt");
+%! assert (fileread (fullfile (d, "one.txt")), sprintf ("5 6 \n"));
+%! assert (fileread (fullfile (d, "two.txt")), old);
+%! [~, mode] = system (sprintf ("stat -c %%a '%s'", fullfile (d, "one.txt")));
+%! assert (strtrim (mode), "640");
+%! names = {dir(d).name};
+%! assert (sort (names(3:end)), sort ({"dangling.txt", "link.txt", "made.txt", "one.txt", "target.txt", "two.txt"}));

@@ -162,6 +162,90 @@
 %!   delete (f);
 %! end_unwind_protect
 
+## Values with no number in front read as 0, as written, and the call ends
+## with one warning: how many, and where the first was. Octave's dlmread
+## reads the same file with NA there and the same values elsewhere.
+%!test
+%! f = temp_text_file (sprintf ("0 1 NA\n2 NA 0\n1 NA 2\nx 7 8\n"));
+%! unwind_protect
+%!   lastwarn ("");
+%!   x = text_slice (f, 1:3, 1:3);
+%!   [msg, id] = lastwarn ();
+%!   assert (id, "text_slice:notNumber");
+%!   assert (msg, "text_slice: 3 values are not numbers and were read as 0 (the first at line 1, column 3)");
+%!   D = dlmread (f, " ")(1:3, 1:3);
+%!   assert (nnz (isna (D)), 3);
+%!   assert (x(! isna (D)), D(! isna (D)));
+%!   assert (x(isna (D)), zeros (3, 1));
+%!   ## Only the values read count: no warning without such values.
+%!   lastwarn ("");
+%!   assert (text_slice (f, [1 4], [1 2]), [0 1; 0 7]);
+%!   [msg, id] = lastwarn ();
+%!   assert ({id, msg}, {"text_slice:notNumber", "text_slice: 1 value is not a number and was read as 0 (line 4, column 1)"});
+%!   lastwarn ("");
+%!   assert (text_slice (f, 4, 2:3), [7 8]);
+%!   assert (lastwarn (), "");
+%!   ## Made an error, it ends the call; turned off, nothing is said.
+%!   warning ("error", "text_slice:notNumber", "local");
+%!   check_error ("text_slice:notNumber", "3 values are not numbers", f, 1:3, 1:3);
+%!   warning ("off", "text_slice:notNumber", "local");
+%!   lastwarn ("");
+%!   assert (text_slice (f, 1:3, 1:3), x);
+%!   assert (lastwarn (), "");
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## A UTF-8 byte-order mark at the start of a file is not data; dlmread
+## agrees.
+%!test
+%! f = temp_text_file (["\xEF\xBB\xBF" sprintf("5 6\n7 8\n")]);
+%! unwind_protect
+%!   lastwarn ("");
+%!   assert (text_slice (f, 1:2, 1:2), [5 6; 7 8]);
+%!   assert (lastwarn (), "");
+%!   assert (text_slice (f, 1:2, 1:2), dlmread (f, " "));
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## gzip and bgzip copies read as the plain file, warnings included; a
+## corrupt or cut stream is its own error.
+%!test
+%! rand ("seed", 3);
+%! M = round (1000 * randn (300, 40)) / 8;
+%! f = [tempname() ".txt"];
+%! fid = fopen (f, "w");
+%! fprintf (fid, "# header\n");
+%! fprintf (fid, [repmat("%.17g ", 1, 40) "NA\n"], M');
+%! fclose (fid);
+%! copies = {compressed_copy(f, "gzip"), compressed_copy(f, "bgzip")};
+%! bad = [tempname() ".gz"];
+%! unwind_protect
+%!   lastwarn ("");
+%!   want = text_slice (f, 2:301, [1 17 40 41]);
+%!   [want_msg, want_id] = lastwarn ();
+%!   assert (want_id, "text_slice:notNumber");
+%!   assert (want(:, 1:3), M(:, [1 17 40]));
+%!   for k = 1:numel (copies)
+%!     lastwarn ("");
+%!     assert (text_slice (copies{k}, 2:301, [1 17 40 41]), want);
+%!     [msg, id] = lastwarn ();
+%!     assert ({msg, id}, {want_msg, want_id});
+%!   endfor
+%!   bytes = fileread (copies{1});
+%!   for cut = {bytes(1:20), bytes(1:floor (end / 2)), [bytes(1:200) char(bitxor (double (bytes(201:210)), 85)) bytes(211:end)]}
+%!     fid = fopen (bad, "w"); fwrite (fid, cut{1}); fclose (fid);
+%!     check_error ("text_slice:badGzip", "gzip stream is corrupt or truncated", bad, 1:301, 1);
+%!   endfor
+%! unwind_protect_cleanup
+%!   delete (f);
+%!   cellfun (@delete, copies);
+%!   if (exist (bad, "file"))
+%!     delete (bad);
+%!   endif
+%! end_unwind_protect
+
 %!test
 %! delete (six);
 %! delete (fm);

@@ -108,3 +108,69 @@
 %!   assert (bits_slice (P, 1:R, 1:C), uint8 (M));
 %!   assert (bits_slice (P, [9 1 1], [C 1]), uint8 (M([9 1 1], [C 1])));
 %! endfor
+
+## Values other than 0 and 1 pack as written (a bit only for the integer
+## 1), and the call ends with one warning: how many, and the line (comment
+## lines counted) and column of the first. A 0/1/2 genotype table packs
+## every 2 as 0.
+%!test
+%! rand ("seed", 11);
+%! G = floor (3 * rand (25, 19));
+%! G(1, :) = 1;  % the first 2 is on the second data row
+%! f = [tempname() ".txt"];
+%! fid = fopen (f, "w");
+%! fprintf (fid, "# genotypes\n");
+%! fprintf (fid, [repmat("%d ", 1, 19) "\n"], G');
+%! fclose (fid);
+%! unwind_protect
+%!   lastwarn ("");
+%!   [P, R, C] = text_to_bits (f);
+%!   [msg, id] = lastwarn ();
+%!   assert (bits_slice (P, 1:R, 1:C), uint8 (G == 1));
+%!   assert (id, "text_to_bits:notBit");
+%!   first = find (G(2, :) == 2, 1);
+%!   assert (msg, sprintf ("text_to_bits: %d values are not 0 or 1 (the first at line 3, column %d); each sets its bit only if it reads as the integer 1", nnz (G == 2), first));
+%!   ## A 0/1 table, CRLF line ends and integer forms of 0 and 1 included,
+%!   ## gives no warning.
+%!   g = temp_text_file (sprintf ("1 0 +1\r\n01 -0 00\r\n"));
+%!   lastwarn ("");
+%!   [P, R, C] = text_to_bits (g);
+%!   delete (g);
+%!   assert (bits_slice (P, 1:R, 1:C), uint8 ([1 0 1; 1 0 0]));
+%!   assert (lastwarn (), "");
+%!   warning ("error", "text_to_bits:notBit", "local");
+%!   check_error ("text_to_bits:notBit", "values are not 0 or 1", 3, f);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+
+## A byte-order mark at the start is not data, not even before a comment.
+%!test
+%! f = temp_text_file (["\xEF\xBB\xBF" sprintf("# c\n1 0 1\n")]);
+%! [P, R, C] = text_to_bits (f);
+%! delete (f);
+%! assert ({P, R, C}, {uint8(5), 1, 3});
+
+## gzip and bgzip copies pack as the plain file; a corrupt stream is its own
+## error.
+%!test
+%! rand ("seed", 12);
+%! M = double (rand (700, 123) > 0.5);
+%! f = [tempname() ".txt"];
+%! text_dump (M, f, " %d");
+%! copies = {compressed_copy(f, "gzip"), compressed_copy(f, "bgzip")};
+%! bad = [tempname() ".gz"];
+%! unwind_protect
+%!   for k = 1:numel (copies)
+%!     [P, R, C] = text_to_bits (copies{k});
+%!     assert ([R C], [700 123]);
+%!     assert (P, pack_in_octave (M));
+%!   endfor
+%!   bytes = fileread (copies{1});
+%!   fid = fopen (bad, "w"); fwrite (fid, bytes(1:end-8)); fclose (fid);
+%!   check_error ("text_to_bits:badGzip", "gzip stream is corrupt or truncated", 3, bad);
+%! unwind_protect_cleanup
+%!   delete (f);
+%!   cellfun (@delete, copies);
+%!   delete (bad);
+%! end_unwind_protect

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,32 +179,211 @@ TEST(EnvironmentFaults, TextDumpDevicesAndSpecialFiles) {
     rmdir(dir.c_str());
 }
 
+// A folder's entries (symbolic links as "-> where"), each with its bytes,
+// so that a failed call can be shown to have left a folder as it was.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> seen;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_symlink()) {
+            seen[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
+        } else if (e.is_regular_file()) {
+            std::string bytes = read_file(e.path().string());
+            // A long file by its length and a checksum, to keep messages short.
+            if (bytes.size() > 64)
+                bytes = std::to_string(bytes.size()) + " bytes, hash " +
+                        std::to_string(std::hash<std::string>{}(bytes));
+            seen[name] = bytes;
+        } else {
+            seen[name] = "(other)";
+        }
+    }
+    return seen;
+}
+
 // A disk that fills up part-way through (a file size limit stands in for
-// it): the error is reported and the partial file is removed, since it
-// would read back as a smaller, valid matrix.
+// it): the error is reported and the old file is left as it was, with no
+// new file beside it.
 TEST(EnvironmentFaults, TextDumpDiskFillsUp) {
-    const std::string path = path_of("filling.txt");
+    PublicFolder folder;
+    const std::string path = folder.path + "/filling.txt";
     Array big = real(300, 1000, std::vector<double>(300000, 0.125));
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct sigaction ignore = {}, previous = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
-    for (rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{(1 << 20) + 17}}) {
-        SCOPED_TRACE(limit);
-        write_file(path, "keep\n");
-        struct rlimit small = saved;
-        small.rlim_cur = limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        Outcome o = dump(big.get(), path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        expect_outcome(o, "text_dump", "writeFailed");
-        bool exists = true;
-        read_file(path, &exists);
-        EXPECT_FALSE(exists);
+    for (bool existing : {true, false}) {
+        for (rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{(1 << 20) + 17}}) {
+            SCOPED_TRACE(std::to_string(limit) + (existing ? ", existing file" : ", new file"));
+            std::remove(path.c_str());
+            if (existing) write_file(path, "keep\n");
+            const auto before = snapshot(folder.path);
+            struct rlimit small = saved;
+            small.rlim_cur = limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            Outcome o = dump(big.get(), path);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            expect_outcome(o, "text_dump", "writeFailed");
+            EXPECT_EQ(snapshot(folder.path), before);
+        }
     }
     sigaction(SIGXFSZ, &previous, nullptr);
-    std::remove(path.c_str());
+}
+
+// A real full disk: a 64 KiB tmpfs mounted in a private mount namespace of
+// a child process (needs the right to mount; else skipped).
+TEST(EnvironmentFaults, TextDumpOnAFullFileSystem) {
+    PublicFolder folder;
+    const std::string mount_point = folder.path + "/small";
+    mkdir(mount_point.c_str(), 0700);
+    Array big = real(300, 1000, std::vector<double>(300000, 0.125));
+    Array small = real(2, 2, {1, 3, 2, 4});
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(100);
+        const std::string path = mount_point + "/old.txt";
+        const std::string old(20000, '7');
+        write_file(path, old);
+        int code = 0;
+        Outcome o = dump(big.get(), path);
+        if (!o.clean() || !o.failed || o.identifier != "text_dump:writeFailed") code = 1;
+        else if (o.message != "cannot write file: the disk is full\n") code = 2;
+        else if (read_file(path) != old) code = 3;
+        else if (snapshot(mount_point).size() != 1) code = 4;  // nothing left beside it
+        // Room for a small table: it replaces the old file.
+        else if (dump(small.get(), path).failed || read_file(path) != "1 2 \n3 4 \n") code = 5;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot mount a tmpfs here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: outcome, 2: message, 3: old file changed, "
+                                         "4: a file left beside it, 5: small table";
+    rmdir(mount_point.c_str());
+}
+
+// What text_dump replaces, and what it leaves: a regular file as a whole
+// through any links to it; a hard-linked file's other name keeps the old
+// content; a dangling link creates its target. After a successful call the
+// folder holds exactly the expected entries; after a failed one (the disk
+// full, or an interrupt part-way) exactly what it held before.
+TEST(EnvironmentFaults, TextDumpReplacesTheFileWhole) {
+    PublicFolder folder;
+    const std::string& d = folder.path;
+    const std::string now = "1 2 \n3 4 \n";
+    const std::string old = "old\n";
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::string name;                           // written, in the folder
+        std::map<std::string, std::string> after;  // the folder after success
+    } cases[] = {
+        {"new file", [] {}, "new.txt", {{"new.txt", now}}},
+        {"existing file", [&] { write_file(d + "/a.txt", old); }, "a.txt", {{"a.txt", now}}},
+        {"symbolic link",
+         [&] {
+             write_file(d + "/target.txt", old);
+             symlink("target.txt", (d + "/link.txt").c_str());
+         },
+         "link.txt",
+         {{"target.txt", now}, {"link.txt", "-> target.txt"}}},
+        {"chain of links into a subfolder",
+         [&] {
+             mkdir((d + "/sub").c_str(), 0755);
+             write_file(d + "/sub/t.txt", old);
+             symlink("sub/t.txt", (d + "/inner").c_str());
+             symlink((d + "/inner").c_str(), (d + "/outer").c_str());
+         },
+         "outer",
+         {{"sub", "(other)"}, {"inner", "-> sub/t.txt"}, {"outer", "-> " + d + "/inner"}}},
+        {"hard link",
+         [&] {
+             write_file(d + "/one.txt", old);
+             link((d + "/one.txt").c_str(), (d + "/two.txt").c_str());
+         },
+         "one.txt",
+         {{"one.txt", now}, {"two.txt", old}}},
+        {"dangling link", [&] { symlink("made.txt", (d + "/dangling").c_str()); }, "dangling",
+         {{"made.txt", now}, {"dangling", "-> made.txt"}}},
+    };
+    Array m = real(2, 2, {1, 3, 2, 4});
+    Array big = real(300, 1000, std::vector<double>(300000, 0.125));
+    Array huge = real(3000, 1500, std::vector<double>(4500000, 1.0));
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    auto reset = [&](const Case& c) {
+        for (const auto& e : std::filesystem::directory_iterator(d)) std::filesystem::remove_all(e.path());
+        c.setup();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset(c);
+        expect_outcome(dump(m.get(), d + "/" + c.name), "text_dump", "");
+        EXPECT_EQ(snapshot(d), c.after);
+        if (std::string(c.what) == "chain of links into a subfolder") {
+            EXPECT_EQ(read_file(d + "/sub/t.txt"), now);
+        }
+
+        reset(c);
+        auto before = snapshot(d);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 5000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        Outcome full = dump(big.get(), d + "/" + c.name);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        expect_outcome(full, "text_dump", "writeFailed");
+        EXPECT_EQ(snapshot(d), before);
+
+        // At once, and, for a file and a link, part-way (the second look
+        // comes after 2^22 values).
+        const bool part_way = c.name == "a.txt" || c.name == "link.txt";
+        for (long long polls : {0LL, 1LL}) {
+            if (polls == 1 && !part_way) continue;
+            reset(c);
+            before = snapshot(d);
+            interrupt_after(polls);
+            Outcome stopped = dump(huge.get(), d + "/" + c.name);
+            interrupt_after(-1);
+            expect_outcome(stopped, "text_dump", "interrupted");
+            EXPECT_EQ(snapshot(d), before);
+        }
+    }
+    sigaction(SIGXFSZ, &previous, nullptr);
+}
+
+// The replaced file keeps the old one's mode, whatever the umask; a new
+// file gets the mode fopen would give it.
+TEST(EnvironmentFaults, TextDumpKeepsTheMode) {
+    PublicFolder folder;
+    const std::string path = folder.path + "/moded.txt";
+    Array m = real(1, 1, {1});
+    const mode_t mask = umask(022);
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}, mode_t{0444}}) {
+        SCOPED_TRACE(mode);
+        write_file(path, "old\n");
+        chmod(path.c_str(), mode);
+        Outcome o = dump(m.get(), path);
+        // Root may write a read-only file, as fopen lets it.
+        expect_outcome(o, "text_dump", "");
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(read_file(path), "1 \n");
+        std::remove(path.c_str());
+    }
+    Outcome fresh = dump(m.get(), path);
+    expect_outcome(fresh, "text_dump", "");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    umask(mask);
 }
 
 // A file that may not be written (as root, checked as an unprivileged user).
@@ -217,6 +399,17 @@ TEST(EnvironmentFaults, TextDumpUnwritableFile) {
     if (code < 0) GTEST_SKIP() << "cannot run as an unprivileged user here";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(read_file(path), "keep\n");
+    // A file that may be written in a folder that takes no new file is
+    // written in place.
+    const std::string open_file = folder.path + "/writable.txt";
+    write_file(open_file, "old\n");
+    chmod(open_file.c_str(), 0666);
+    code = without_privileges([&] {
+        Outcome o = dump(m.get(), open_file);
+        return o.clean() && !o.failed ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read_file(open_file), "1 2 \n");
 }
 
 Outcome slice(const std::string& path) {
@@ -233,7 +426,9 @@ Outcome to_bits(const std::string& path) {
 // host allocation (after the copy of the file name, before the results).
 Outcome to_bits_changed(const std::string& path, const std::function<void()>& change) {
     Array name = text(path);
-    at_host_allocation(1, change);
+    // Held by one reference: the action then fits in the function object,
+    // whose release inside the call would otherwise count as heap freed.
+    at_host_allocation(1, [&change] { change(); });
     Outcome o = call(mex_text_to_bits, 3, {name.get()});
     at_host_allocation(-1, nullptr);
     return o;
@@ -387,6 +582,7 @@ void rewrite_in_place(const std::string& path, const std::string& bytes, bool re
 // the file's change stamps do not.
 TEST(EnvironmentFaults, TextToBitsSameLengthRewriteBetweenPasses) {
     const std::string path = path_of("rewritten.txt");
+    const std::string second = path_of("rewritten_link.txt");
     const std::string table = "# t\n1 0 1\n0 1 1\n";
     const std::string other = "# t\n0 1 0\n1 0 0\n";
     struct Case {
@@ -398,10 +594,22 @@ TEST(EnvironmentFaults, TextToBitsSameLengthRewriteBetweenPasses) {
         {"rewritten in place", [&] { rewrite_in_place(path, other, false); }, "fileChanged"},
         {"rewritten, modification time set back",
          [&] { rewrite_in_place(path, other, true); }, "fileChanged"},
+        // A new status time with a link added could hide such a rewrite.
+        {"rewritten, time set back, a hard link added",
+         [&] {
+             link(path.c_str(), second.c_str());
+             rewrite_in_place(path, other, true);
+         },
+         "fileChanged"},
+        {"a hard link added", [&] { link(path.c_str(), second.c_str()); }, "fileChanged"},
+        // Fewer links and nothing else: the bytes are as they were.
+        {"another name removed", [&] { std::remove(second.c_str()); }, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        std::remove(second.c_str());
         write_file(path, table);
+        if (std::string(c.what) == "another name removed") link(path.c_str(), second.c_str());
         age(path);
         Outcome o = to_bits_changed(path, c.change);
         expect_outcome(o, "text_to_bits", c.reason);
@@ -410,6 +618,7 @@ TEST(EnvironmentFaults, TextToBitsSameLengthRewriteBetweenPasses) {
         }
     }
     std::remove(path.c_str());
+    std::remove(second.c_str());
 }
 
 // A reader that takes a little and closes its end: the write fails with
@@ -455,8 +664,7 @@ TEST(EnvironmentFaults, TextDumpReaderClosesThePipe) {
 
 // A pending interrupt ends each file module with its own identifier, and
 // the call leaves nothing: no output, no array, no block, no open file, and
-// no file written by text_dump (an existing one goes, as on any failed
-// write).
+// no file written by text_dump (an existing one stays as it was).
 TEST(EnvironmentFaults, FileModulesInterrupted) {
     const std::string numbers = path_of("interrupt_numbers.txt");
     const std::string out = path_of("interrupt_out.txt");
@@ -483,8 +691,11 @@ TEST(EnvironmentFaults, FileModulesInterrupted) {
             interrupt_after(-1);
             expect_outcome(o, c.module, "interrupted");
             bool exists = false;
-            read_file(out, &exists);
-            EXPECT_EQ(exists, existing && std::string(c.module) != "text_dump");
+            const std::string left = read_file(out, &exists);
+            EXPECT_EQ(exists, existing);
+            if (exists) {
+                EXPECT_EQ(left, "keep\n");
+            }
             // Not armed: the same call succeeds.
             Outcome again = call(c.entry, c.nlhs, c.in);
             EXPECT_FALSE(again.failed) << again.message;

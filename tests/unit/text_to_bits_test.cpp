@@ -153,8 +153,9 @@ const char* second_pass_fault(text_fixture::TempDir& dir, const std::string& fir
     snp::files::table_size t = snp::files::count_file(r);
     snp::files::reader_start(r, b.get());
     std::vector<uint8_t> bytes(static_cast<size_t>(t.rows) * snp::files::byte_columns(t.cols), 0);
+    snp::files::token_notes odd;
     try {
-        snp::files::readMatrix(r, t, bytes.data());
+        snp::files::readMatrix(r, t, bytes.data(), odd);
     } catch (const snp::failure_error& f) {
         return snp::find_failure(snp::calls::text_to_bits::failures, f.code)->reason;
     }
