@@ -1,5 +1,6 @@
 #include "core/log_domain.h"
 
+#include "core/interrupt.h"
 #include "core/vector_math.h"
 
 namespace snp {
@@ -15,8 +16,14 @@ void logsum_pairs(const double* x, const double* y, double* out, int32_t count) 
 }
 
 double logsum_array(const double* x, int32_t length) {
+    // A long fold looks for Ctrl-C between blocks; the order is unchanged.
+    constexpr int32_t kBlock = int32_t{1} << 20;
     double acc = kLogSumStart;
-    for (int32_t i = 0; i < length; ++i) acc = logsum_xy(acc, x[i]);
+    for (int32_t start = 0; start < length; start += kBlock) {
+        if (start > 0) check_interrupt();
+        const int32_t end = length - start > kBlock ? start + kBlock : length;
+        for (int32_t i = start; i < end; ++i) acc = logsum_xy(acc, x[i]);
+    }
     return acc;
 }
 

@@ -1,22 +1,38 @@
 """snp_kernels: the exact SNP genotype kernels for Python.
 
-The same kernels as the Octave/MATLAB modules, with the same inputs in
-NumPy form and the same results to the bit:
+The same kernels as the Octave/MATLAB modules, with the same results to the
+bit, called as NumPy users call things: 0-based indices (integers, ranges,
+slices, boolean masks), one row per position in the HMM tables, floats for
+single values, named tuples for several results, keywords for options.
 
   allele_cost, allele_slope   genotype likelihood, gradient, Hessian
   hmm_smooth, hmm_decode      log-domain forward-backward, Viterbi
-  lse_combine                 log-sum-exp
+  lse_combine                 log-sum-exp, of all elements or along an axis
   text_slice, text_to_bits, bits_slice, text_dump   matrix files
 
-help(snp_kernels.<name>) gives each call's forms, errors and an example.
+snp_kernels.octave has the Octave forms (1-based, Octave's shapes, nargout)
+for ported code. Errors: snp_kernels.errors. help(snp_kernels.<name>) gives
+each call's inputs, results and an example.
 """
+from . import errors, octave
+from .errors import (ArgumentCountError, ArgumentError, ContentError, FileError, FileNotFound,
+                     FilePermissionError, IndexTypeError, Interrupted, IsADirectory, OutOfMemory,
+                     SnpKernelsError)
+from ._version import __version__
 
-from .errors import ArgumentError, FileError, Interrupted, OutOfMemory, SnpKernelsError
-from ._kernels import (allele_cost, allele_slope, bits_slice, hmm_decode, hmm_smooth,
-                       lse_combine, text_dump, text_slice, text_to_bits)
+# Each area lists its calls in its __all__; a new call is one function
+# there (a new area one line here).
+from . import genotype_model, hmm, log_sum, matrix_files
+from .genotype_model import *  # noqa: F401,F403
+from .hmm import *  # noqa: F401,F403
+from .log_sum import *  # noqa: F401,F403
+from .matrix_files import *  # noqa: F401,F403
 
-__all__ = [
-    "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", "lse_combine",
-    "text_slice", "text_to_bits", "bits_slice", "text_dump",
-    "SnpKernelsError", "ArgumentError", "FileError", "OutOfMemory", "Interrupted",
+_AREAS = (log_sum, genotype_model, hmm, matrix_files)
+
+__all__ = [name for area in _AREAS for name in area.__all__] + [
+    "octave", "errors", "__version__",
+    "SnpKernelsError", "ArgumentError", "ArgumentCountError", "IndexTypeError", "FileError",
+    "FileNotFound", "FilePermissionError", "IsADirectory", "ContentError", "OutOfMemory",
+    "Interrupted",
 ]

@@ -1,0 +1,132 @@
+"""What every wrapper of an extension call shares: the failure raised as its
+class, file names as ``open`` takes them, and indices as NumPy takes them."""
+import contextlib
+import errno
+import operator
+import os
+
+import numpy as np
+
+from . import errors
+
+
+def _open_errno(path, write):
+    """The errno that opening path as the module opens it meets now (None
+    when it opens): for a failure reported without its errno."""
+    try:
+        if write and not os.path.lexists(path):
+            folder = os.path.dirname(path) or (b"." if isinstance(path, bytes) else ".")
+            os.stat(folder)
+            return None if os.access(folder, os.W_OK | os.X_OK) else errno.EACCES
+        fd = os.open(path, (os.O_WRONLY if write else os.O_RDONLY) | os.O_NONBLOCK | os.O_CLOEXEC)
+    except OSError as e:
+        return e.errno
+    try:
+        # A folder opens for reading; reading it fails.
+        return errno.EISDIR if os.path.isdir(path) else None
+    finally:
+        os.close(fd)
+
+
+@contextlib.contextmanager
+def raised_as_kind(file=None, opened_as=None, write=False):
+    """Re-raises a failure of the extension as the class of its kind, with
+    ``filename`` (the name as the caller gave it) and ``errno`` set for a
+    file fault. opened_as: the path the module opened, where it differs."""
+    try:
+        yield
+    except errors.SnpKernelsError as raw:
+        kind = errors.kind_of(raw)
+        number = raw.errno
+        if kind == "file" and number is None and raw.identifier.endswith(":cannotOpen"):
+            number = _open_errno(opened_as if opened_as is not None else file, write)
+        filename = raw.filename if raw.filename is not None else (
+            file if kind in ("file", "file content") or number is not None else None)
+        extra = {k: v for k, v in raw.__dict__.items()
+                 if k not in ("message", "identifier", "errno", "filename")}
+        err = errors.error(kind, raw.message, raw.identifier, errno=number, filename=filename,
+                           **extra)
+        if type(err) is type(raw) and err.errno == raw.errno and err.filename == raw.filename:
+            raise
+        raise err.with_traceback(raw.__traceback__) from None
+
+
+def file_name(name):
+    """(what the module opens, the name as the caller gave it): str, bytes or
+    os.PathLike as ``open`` takes them, a leading "~" a folder of that name
+    (the modules would read it as the home folder, ``open`` does not)."""
+    try:
+        given = os.fspath(name)
+    except TypeError:
+        return name, None  # the module refuses it with its own message
+    if isinstance(given, str) and given.startswith("~"):
+        return "./" + given, given
+    if isinstance(given, bytes) and given.startswith(b"~"):
+        return b"./" + given, given
+    return given, given
+
+
+def as_array(value):
+    """np.asarray, and an object array for what NumPy cannot stack (the
+    module then refuses it with its own message)."""
+    try:
+        return np.asarray(value)
+    except (ValueError, TypeError):
+        a = np.empty(1, dtype=object)
+        a[0] = value
+        return a
+
+
+def positions(value, module, what, extent=None):
+    """0-based positions, as float64 1-based indices for the module: an
+    integer, a sequence or array of integers, a range, a slice or a boolean
+    mask (the positions where it is True). Negative integers are not counted
+    from the end: the module refuses them as out of range. A slice with a
+    negative or missing stop needs the extent, where the call knows one."""
+    if isinstance(value, slice):
+        if extent is None:
+            start, stop, step = value.start, value.stop, value.step
+            if stop is None or (start or 0) < 0 or stop < 0:
+                raise errors.ArgumentError(
+                    f"a slice of {what} needs a stop and no negative bounds here (the extent "
+                    "is known only once the file is read)", f"{module}:openSlice")
+            value = range(operator.index(start or 0), operator.index(stop),
+                          operator.index(step if step is not None else 1))
+        else:
+            value = range(*value.indices(extent))
+    if isinstance(value, range):
+        p = np.arange(value.start, value.stop, value.step, dtype=np.int64)
+    else:
+        a = as_array(value)
+        if a.size == 0 and a.dtype.kind in "fO" and not isinstance(value, np.ndarray):
+            a = a.astype(np.int64)  # [] and () are empty integer lists
+        if a.dtype.kind == "b":
+            if a.ndim == 0:
+                raise errors.IndexTypeError(
+                    f"{what}: a boolean index must be a mask (an array), not one value",
+                    f"{module}:indexNotInteger")
+            p = np.flatnonzero(a)
+        elif a.dtype.kind in "iu":
+            p = a.reshape(-1)
+        else:
+            raise errors.IndexTypeError(
+                f"{what} must be integers, a range, a slice or a boolean mask, not {a.dtype}",
+                f"{module}:indexNotInteger")
+    # Past 2^53 the float rounds, but every such index is out of range anyway.
+    return p.astype(np.float64) + 1.0
+
+
+
+def refusal(failing_call, **attributes):
+    """The module's own refusal, as failing_call (a call the module refuses
+    for this reason) raises it, with attributes added (detail: what is
+    wrong): refusals of the top level's own shape rules keep the module's
+    message and identifier."""
+    try:
+        with raised_as_kind():
+            failing_call()
+    except errors.SnpKernelsError as err:
+        err.__dict__.update(attributes)
+        err.__traceback__ = None
+        return err
+    raise AssertionError("the module accepted a call it refuses")
