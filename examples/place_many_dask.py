@@ -18,7 +18,7 @@ import time
 
 import numpy as np
 
-import snp_kernels as sk
+from snp_kernels import octave as sk  # the Octave forms: the same steps as the Octave example
 
 STEPS = 8
 

@@ -16,7 +16,8 @@ each call's inputs, results and an example.
 """
 from . import errors, octave
 from .errors import (ArgumentCountError, ArgumentError, ContentError, FileError, FileNotFound,
-                     FilePermissionError, IndexTypeError, Interrupted, IsADirectory, OutOfMemory,
+                     FilePermissionError, IndexTypeError, Interrupted, IsADirectory, NotADirectory,
+                     OutOfMemory,
                      SnpKernelsError)
 from ._version import __version__
 
@@ -33,6 +34,6 @@ _AREAS = (log_sum, genotype_model, hmm, matrix_files)
 __all__ = [name for area in _AREAS for name in area.__all__] + [
     "octave", "errors", "__version__",
     "SnpKernelsError", "ArgumentError", "ArgumentCountError", "IndexTypeError", "FileError",
-    "FileNotFound", "FilePermissionError", "IsADirectory", "ContentError", "OutOfMemory",
+    "FileNotFound", "FilePermissionError", "IsADirectory", "NotADirectory", "ContentError", "OutOfMemory",
     "Interrupted",
 ]

@@ -17,6 +17,8 @@ def _open_errno(path, write):
         if write and not os.path.lexists(path):
             folder = os.path.dirname(path) or (b"." if isinstance(path, bytes) else ".")
             os.stat(folder)
+            if not os.path.isdir(folder):
+                return errno.ENOTDIR
             return None if os.access(folder, os.W_OK | os.X_OK) else errno.EACCES
         fd = os.open(path, (os.O_WRONLY if write else os.O_RDONLY) | os.O_NONBLOCK | os.O_CLOEXEC)
     except OSError as e:

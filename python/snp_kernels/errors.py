@@ -13,6 +13,7 @@ caller would catch for that fault:
   FileNotFound           FileNotFoundError   no such file or folder
   FilePermissionError    PermissionError     access denied
   IsADirectory           IsADirectoryError   a folder where a file belongs
+  NotADirectory          NotADirectoryError  a file where a folder belongs
   FileError              OSError             any other fault of the file
                                              system (a failed read or write)
   ContentError           ValueError          the file holds no valid table
@@ -102,6 +103,10 @@ class IsADirectory(FileError, IsADirectoryError):
     """A folder where the call needs a file."""
 
 
+class NotADirectory(FileError, NotADirectoryError):
+    """A file where the path needs a folder."""
+
+
 class ContentError(SnpKernelsError, ValueError):
     """The file opened, but what it holds is no valid table."""
 
@@ -125,19 +130,20 @@ KIND_CLASSES = {
     "file-not-found": FileNotFound,
     "permission": FilePermissionError,
     "is-a-directory": IsADirectory,
+    "not-a-directory": NotADirectory,
     "file content": ContentError,
     "memory": OutOfMemory,
     "interrupt": Interrupted,
 }
 
-# A file fault's kind from its errno, where the table says only "file".
+# A file fault's kind from its errno, where the table says only "file": the
+# classes open() raises for the same errno.
 ERRNO_KINDS = {
     _errno.ENOENT: "file-not-found",
-    _errno.ENOTDIR: "file-not-found",
     _errno.EACCES: "permission",
     _errno.EPERM: "permission",
-    _errno.EROFS: "permission",
     _errno.EISDIR: "is-a-directory",
+    _errno.ENOTDIR: "not-a-directory",
 }
 
 # Kinds by identifier reason, for failures that come without their kind.
