@@ -11,6 +11,7 @@ leading "~" is the home folder). The errors are those of the top level
 """
 from __future__ import annotations
 
+import os
 from typing import Any, Optional, Tuple, Union
 
 import numpy as np
@@ -80,7 +81,6 @@ def text_dump(*args: Any) -> None:
 
 def _expanded(name):
     # The module reads "~" as the home folder, as os.path.expanduser does.
-    import os
     try:
         return os.path.expanduser(os.fspath(name))
     except TypeError:
