@@ -82,10 +82,13 @@ def allele_slope(X: npt.ArrayLike, G: npt.ArrayLike, A: npt.ArrayLike, B: npt.Ar
     same=True the maternal candidates keep slots of their own after the
     paternal ones). Octave's form returns the gradient as an N x 1 matrix.
 
-    A Newton step over candidates X of shape (nCols, nDim), same=False:
+    >>> g, H = allele_slope([0, 0], [2], [[1]], [0], np.ones((1, 1, 1)))
+    >>> g, H
+    (array([-0.5, -0.5]), array([[0.25, 0.  ],
+           [0.  , 0.25]]))
 
-    >>> g, H = allele_slope(X, G, A, B, W)
-    >>> X = X - np.linalg.solve(H, g).reshape(X.shape)
+    A Newton step over candidates X of shape (nCols, nDim), same=False:
+    X = X - np.linalg.solve(H, g).reshape(X.shape).
     """
     args = _octave_args(_kernels.allele_slope, X, G, A, B, W, same)
     with raised_as_kind():

@@ -78,6 +78,10 @@ def hmm_smooth(Em: npt.ArrayLike, St: npt.ArrayLike, Ev: npt.ArrayLike, *,
     >>> St = np.array([np.eye(2), 1 - np.eye(2)])    # kind 0 stays, kind 1 switches
     >>> Ev = np.array([[.9, .1], [.9, .1]])
     >>> post, logZ = hmm_smooth(Em, St, Ev)
+    >>> post.round(4), round(logZ, 4)
+    (array([[0.8728, 0.1272],
+           [0.7642, 0.2358],
+           [0.8161, 0.1839]]), -2.5333)
     """
     args = _octave_args(_kernels.hmm_smooth, Em, St, Ev, log_domain)
     with raised_as_kind():
@@ -97,9 +101,12 @@ def hmm_decode(Em: npt.ArrayLike, St: npt.ArrayLike, Ev: npt.ArrayLike, *,
 
     Octave's form returns the path as a 1 x T double matrix (also 0-based).
 
-    >>> path, score = hmm_decode(Em, St, Ev)       # the model of hmm_smooth
-    >>> path
-    array([0, 0, 0])
+    >>> Em = np.array([[.9, .1], [.2, .8], [.8, .2]])   # the model of hmm_smooth
+    >>> St = np.array([np.eye(2), 1 - np.eye(2)])
+    >>> Ev = np.array([[.9, .1], [.9, .1]])
+    >>> path, score = hmm_decode(Em, St, Ev)
+    >>> path, round(score, 4)
+    (array([0, 0, 0]), -2.8418)
     """
     args = _octave_args(_kernels.hmm_decode, Em, St, Ev, log_domain)
     with raised_as_kind():

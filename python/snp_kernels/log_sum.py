@@ -65,7 +65,7 @@ def lse_combine(x: npt.ArrayLike, y: Optional[npt.ArrayLike] = None, *,
     float when both are single values.
 
     >>> lse_combine([-1000, -1001, -1002])
-    -999.5923940355556
+    -999.5923940355557
     >>> lse_combine(np.log([[1., 2.], [3., 4.]]), axis=0)     # log([4, 6])
     array([1.38629436, 1.79175947])
     """

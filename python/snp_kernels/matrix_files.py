@@ -40,7 +40,7 @@ def text_slice(file: FileName, rows: Index, cols: Index) -> np.ndarray:
 
     Octave's form takes 1-based indices and truncates doubles.
 
-    >>> open('m.txt', 'w').write('16 2 3 13\\n5 11 10 8\\n9 7 6 12\\n4 14 15 1\\n')
+    >>> _ = open('m.txt', 'w').write('16 2 3 13\\n5 11 10 8\\n9 7 6 12\\n4 14 15 1\\n')
     >>> text_slice('m.txt', [1, 3], slice(0, 3, 2))
     array([[ 5., 10.],
            [ 4., 15.]])
@@ -58,7 +58,7 @@ def text_to_bits(file: FileName) -> Bits:
     when it reads as the integer 1. A file without data rows gives a
     (0, 1) matrix and rows = cols = 0.
 
-    >>> open('b.txt', 'w').write('1 0 1 1 0 0 0 0 1\\n0 1 0 0 0 0 0 0 0\\n')
+    >>> _ = open('b.txt', 'w').write('1 0 1 1 0 0 0 0 1\\n0 1 0 0 0 0 0 0 0\\n')
     >>> text_to_bits('b.txt')
     Bits(packed=array([[13,  1],
            [ 2,  0]], dtype=uint8), rows=2, cols=9)
@@ -98,7 +98,9 @@ def text_dump(M: npt.ArrayLike, file: FileName, fmt: Union[str, bytes]) -> None:
     taken as ' %.0f'). The bytes are those C's printf prints; a failed write
     leaves no partial file. file as open() takes it.
 
-    >>> text_dump([[1, 2], [3, 4]], 'm.txt', ' %d')     # lines " 1 2", " 3 4"
+    >>> text_dump([[1, 2], [3, 4]], 'm.txt', ' %d')
+    >>> open('m.txt').read()
+    ' 1 2\\n 3 4\\n'
     """
     path, given = file_name(file)
     with raised_as_kind(given, opened_as=path, write=True):

@@ -398,3 +398,13 @@ def test_stubs_of_the_extension_match_it():
         params = re.match(rf"{name}\((.*)\) ->", line).group(1)
         names = tuple(p.split(":")[0].strip() for p in params.split(",") if p.strip())
         assert stubbed[name] == {names}, name
+
+
+@pytest.mark.parametrize("area", ["log_sum", "genotype_model", "hmm", "matrix_files"])
+def test_help_examples_run_as_shown(area, tmp_path, monkeypatch):
+    import doctest
+    import importlib
+    monkeypatch.chdir(tmp_path)
+    module = importlib.import_module(f"snp_kernels.{area}")
+    result = doctest.testmod(module, optionflags=doctest.NORMALIZE_WHITESPACE)
+    assert result.attempted > 0 and result.failed == 0
