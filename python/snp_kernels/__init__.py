@@ -18,7 +18,7 @@ from . import errors, octave
 from .errors import (ArgumentCountError, ArgumentError, ContentError, FileError, FileNotFound,
                      FilePermissionError, IndexTypeError, Interrupted, IsADirectory, NotADirectory,
                      OutOfMemory,
-                     SnpKernelsError)
+                     SnpKernelsError, SnpKernelsWarning)
 from ._version import __version__
 
 # Each area lists its calls in its __all__; a new call is one function
@@ -35,5 +35,5 @@ __all__ = [name for area in _AREAS for name in area.__all__] + [
     "octave", "errors", "__version__",
     "SnpKernelsError", "ArgumentError", "ArgumentCountError", "IndexTypeError", "FileError",
     "FileNotFound", "FilePermissionError", "IsADirectory", "NotADirectory", "ContentError", "OutOfMemory",
-    "Interrupted",
+    "Interrupted", "SnpKernelsWarning",
 ]

@@ -42,8 +42,9 @@ def raised_as_kind(file=None, opened_as=None, write=False):
         number = raw.errno
         if kind == "file" and number is None and raw.identifier.endswith(":cannotOpen"):
             number = _open_errno(opened_as if opened_as is not None else file, write)
-        filename = raw.filename if raw.filename is not None else (
-            file if kind in ("file", "file content") or number is not None else None)
+        # The name as the caller gave it, where the wrapper knows it.
+        on_file = kind not in ("argument", "argument count", "index type", "memory", "interrupt")
+        filename = file if file is not None and on_file else raw.filename
         extra = {k: v for k, v in raw.__dict__.items()
                  if k not in ("message", "identifier", "errno", "filename")}
         err = errors.error(kind, raw.message, raw.identifier, errno=number, filename=filename,

@@ -28,6 +28,8 @@ process pool or a Dask cluster intact.
 """
 import errno as _errno
 import os as _os
+import sys as _sys
+import warnings as _warnings
 
 
 def _one_line(message):
@@ -119,9 +121,24 @@ class Interrupted(SnpKernelsError, KeyboardInterrupt):
     """The call was ended by Ctrl-C."""
 
 
+class SnpKernelsWarning(UserWarning):
+    """A warning of a call (a value read by a rule that may mislead), with
+    its identifier ``"<module>:<reason>"``: ``warnings.filterwarnings``
+    can select it by message, and ``err.identifier`` tells it apart."""
+
+    def __init__(self, message, identifier):
+        super().__init__(message)
+        self.message = message
+        self.identifier = identifier
+
+    def __reduce__(self):
+        return (type(self), (self.message, self.identifier), dict(self.__dict__))
+
+
 # The one place where a failure's kind chooses its class. The modules'
-# failure tables name the kind of each row; a kind not listed here raises
-# the base class of its family.
+# failure tables name the kind of each row (argument, file, content,
+# memory, interrupt); a file fault is refined by its errno and a few
+# reasons by the table below. A kind not listed raises ArgumentError.
 KIND_CLASSES = {
     "argument": ArgumentError,
     "argument count": ArgumentCountError,
@@ -131,7 +148,7 @@ KIND_CLASSES = {
     "permission": FilePermissionError,
     "is-a-directory": IsADirectory,
     "not-a-directory": NotADirectory,
-    "file content": ContentError,
+    "content": ContentError,
     "memory": OutOfMemory,
     "interrupt": Interrupted,
 }
@@ -152,37 +169,53 @@ REASON_KINDS = {
     "tooFewInputs": "argument count",
     "wrongOutputCount": "argument count",
     "tooManyOutputs": "argument count",
-    "nulInLine": "file content",
-    "lineTooLong": "file content",
-    "emptyRow": "file content",
-    "differentColumns": "file content",
-    "fileChanged": "file content",
-    "notNumber": "file content",
+    "nulInLine": "content",
+    "lineTooLong": "content",
+    "emptyRow": "content",
+    "differentColumns": "content",
+    "fileChanged": "content",
+    "notNumber": "content",
 }
 
 # The kind a class stands for, for failures raised as a bare class.
 _CLASS_KINDS = {cls: kind for kind, cls in KIND_CLASSES.items()}
 
 
-def kind_of(err):
-    """The kind of a failure: its own ``kind``, else what its class, reason
-    and errno say."""
-    kind = getattr(err, "kind", None)
-    if kind:
-        return kind
-    kind = _CLASS_KINDS.get(type(err), "argument")
-    reason = err.identifier.partition(":")[2]
+def _refined(kind, identifier, errno):
+    reason = identifier.partition(":")[2]
     if kind in ("argument", "file"):
         kind = REASON_KINDS.get(reason, kind)
-    if kind == "file" and err.errno is not None:
-        kind = ERRNO_KINDS.get(err.errno, kind)
+    if kind == "file" and errno is not None:
+        kind = ERRNO_KINDS.get(errno, kind)
     return kind
+
+
+def kind_of(err):
+    """The kind of a failure: its table's (``err.kind``) or its class's,
+    refined by its reason and errno."""
+    kind = getattr(err, "kind", None) or _CLASS_KINDS.get(type(err), "argument")
+    return _refined(kind, err.identifier, err.errno)
 
 
 def error(kind, message, identifier, *, errno=None, filename=None, **attributes):
     """The exception of a failure of this kind."""
-    if kind == "file" and errno is not None:
-        kind = ERRNO_KINDS.get(errno, kind)
+    kind = _refined(kind, identifier, errno)
     err = KIND_CLASSES.get(kind, ArgumentError)(message, identifier, errno=errno, filename=filename)
     err.__dict__.update(attributes)
     return err
+
+
+def _from_host(kind, message, identifier, errno, filename):
+    """The exception of a failed call, as the extension raises it."""
+    return error(kind, message, identifier, errno=errno, filename=filename)
+
+
+def _warn_from_host(identifier, message):
+    """A call's warning, through Python's warnings module, shown at the
+    caller's line (the first frame outside this package)."""
+    here = _os.path.dirname(_os.path.abspath(__file__))
+    level, frame = 1, _sys._getframe(0)
+    while frame is not None and _os.path.dirname(_os.path.abspath(frame.f_code.co_filename)) == here:
+        frame = frame.f_back
+        level += 1
+    _warnings.warn(SnpKernelsWarning(message, identifier), stacklevel=level)
