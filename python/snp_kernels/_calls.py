@@ -46,9 +46,9 @@ def raised_as_kind(file=None, opened_as=None, write=False):
         on_file = kind not in ("argument", "argument count", "index type", "memory", "interrupt")
         filename = file if file is not None and on_file else raw.filename
         extra = {k: v for k, v in raw.__dict__.items()
-                 if k not in ("message", "identifier", "errno", "filename")}
-        err = errors.error(kind, raw.message, raw.identifier, errno=number, filename=filename,
-                           **extra)
+                 if k not in ("message", "identifier", "errno", "filename", "kind")}
+        err = errors.error(raw.kind or kind, raw.message, raw.identifier, errno=number,
+                           filename=filename, **extra)
         if type(err) is type(raw) and err.errno == raw.errno and err.filename == raw.filename:
             raise
         raise err.with_traceback(raw.__traceback__) from None

@@ -44,11 +44,12 @@ def _rebuild(cls, message, identifier, errno, filename):
 class SnpKernelsError(Exception):
     """Base of every error of the calls."""
 
-    def __init__(self, message, identifier, *, errno=None, filename=None):
+    def __init__(self, message, identifier, *, errno=None, filename=None, kind=None):
         message = _one_line(message)
         super().__init__(*self._base_args(message, errno, filename))
         self.message = message
         self.identifier = identifier
+        self.kind = kind  # the kind the module's table gives, where it raised the error
         if not isinstance(self, OSError):
             self.errno = errno
             self.filename = filename
@@ -199,8 +200,8 @@ def kind_of(err):
 
 def error(kind, message, identifier, *, errno=None, filename=None, **attributes):
     """The exception of a failure of this kind."""
-    kind = _refined(kind, identifier, errno)
-    err = KIND_CLASSES.get(kind, ArgumentError)(message, identifier, errno=errno, filename=filename)
+    cls = KIND_CLASSES.get(_refined(kind, identifier, errno), ArgumentError)
+    err = cls(message, identifier, errno=errno, filename=filename, kind=kind)
     err.__dict__.update(attributes)
     return err
 

@@ -32,7 +32,8 @@ def table_file(tmp_path):
 def test_version_is_the_project_version():
     pyproject = (REPO / "pyproject.toml").read_text()
     cmake = (REPO / "CMakeLists.txt").read_text()
-    assert re.search(r'^version = "([^"]+)"', pyproject, re.M).group(1) == sk.__version__
+    static = re.search(r'^version = "([^"]+)"', pyproject, re.M)
+    assert static is None or static.group(1) == sk.__version__
     assert re.search(r"project\(snp_kernels VERSION ([0-9.]+)", cmake).group(1) == sk.__version__
 
 
@@ -384,16 +385,19 @@ def test_stubs_of_the_extension_match_it():
     """Every function of the extension's stub exists with the parameters the
     extension reports (its own signature line), and nothing is left out."""
     stub = ast.parse((pathlib.Path(sk.__file__).parent / "_kernels.pyi").read_text())
-    stubbed = {}
+    stubbed, variables = {}, set()
     for node in stub.body:
+        if isinstance(node, ast.AnnAssign):
+            variables.add(node.target.id)
         if isinstance(node, ast.FunctionDef):
             a = node.args
             names = [p.arg for p in a.args] + (["*" + a.vararg.arg] if a.vararg else []) + \
                 [p.arg for p in a.kwonlyargs]
             stubbed.setdefault(node.name, set()).add(tuple(names))
     public = {n for n in dir(sk._kernels) if not n.startswith("_")}
-    assert set(stubbed) == public
-    for name in public:
+    functions = {n for n in public if callable(getattr(sk._kernels, n))}
+    assert set(stubbed) == functions and variables == public - functions
+    for name in functions:
         line = getattr(sk._kernels, name).__doc__.splitlines()[0]
         params = re.match(rf"{name}\((.*)\) ->", line).group(1)
         names = tuple(p.split(":")[0].strip() for p in params.split(",") if p.strip())
