@@ -1,60 +1,79 @@
-# Reads modules/registry.txt into SNP_MODULES and, per module,
-# SNP_HELP_<name>. A listed module whose source or help file is missing,
-# or that is listed twice, stops the configure step.
-set(SNP_REGISTRY ${CMAKE_SOURCE_DIR}/modules/registry.txt)
+# Reads calls/registry.txt into SNP_MODULES, SNP_KERNEL_AREAS (every area a
+# module names, in order of first mention) and, per module, SNP_HELP_<name>
+# and SNP_AREAS_<name>. A listed module whose contract, entry point or help
+# file is missing, or that is listed twice, stops the configure step.
+set(SNP_REGISTRY ${CMAKE_SOURCE_DIR}/calls/registry.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SNP_REGISTRY})
 file(STRINGS ${SNP_REGISTRY} registry_lines)
 set(SNP_MODULES)
+set(SNP_KERNEL_AREAS)
 foreach(line IN LISTS registry_lines)
   if(line MATCHES "^[ \t]*(#|$)")
     continue()
   endif()
-  if(NOT line MATCHES "^([a-z_0-9]+)[ \t]+([a-z_,]+)[ \t]+([^ \t]+)[ \t]+(.+)$")
-    message(FATAL_ERROR "modules/registry.txt: cannot read the line '${line}'")
+  if(NOT line MATCHES "^([a-z_0-9]+)[ \t]+([a-z_,]+)[ \t]+([^ \t]+)[ \t]+((nargout=)?[0-9]+)[ \t]+([-0-9A-Za-z_.,]+)[ \t]+(.+)$")
+    message(FATAL_ERROR "calls/registry.txt: cannot read the line '${line}'")
   endif()
   set(name ${CMAKE_MATCH_1})
+  set(outputs_column ${CMAKE_MATCH_4})
+  set(takes_nargout ${CMAKE_MATCH_5})
   if(name IN_LIST SNP_MODULES)
-    message(FATAL_ERROR "module ${name} is listed twice in modules/registry.txt")
+    message(FATAL_ERROR "module ${name} is listed twice in calls/registry.txt")
   endif()
   string(REPLACE "," ";" areas ${CMAKE_MATCH_2})
   set(help ${CMAKE_MATCH_3})
-  foreach(f modules/${name}.cpp modules/${name}.h ${help})
+  foreach(f calls/${name}.h mex/${name}.cpp ${help})
     if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${f})
-      message(FATAL_ERROR "module ${name} is listed in modules/registry.txt but ${f} is missing")
+      message(FATAL_ERROR "module ${name} is listed in calls/registry.txt but ${f} is missing")
     endif()
   endforeach()
   foreach(area IN LISTS areas)
     if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${area})
       message(FATAL_ERROR "module ${name}: kernel area ${area}/ does not exist")
     endif()
+    if(NOT area IN_LIST SNP_KERNEL_AREAS)
+      list(APPEND SNP_KERNEL_AREAS ${area})
+    endif()
   endforeach()
+  string(REGEX REPLACE "^nargout=" "" outputs ${outputs_column})
+  if(takes_nargout)
+    set(SNP_NARGOUT_${name} true)
+  else()
+    set(SNP_NARGOUT_${name} false)
+  endif()
+  set(SNP_OUTPUTS_${name} ${outputs})
   list(APPEND SNP_MODULES ${name})
   set(SNP_HELP_${name} ${CMAKE_SOURCE_DIR}/${help})
+  set(SNP_AREAS_${name} ${areas})
 endforeach()
 
-# The list as a header for the C++ tests: SNP_MODULE(name) once per module.
+# The list as a header for the C++ tests and the Python module:
+# SNP_MODULE(name) once per module.
 set(SNP_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-set(list_text "// Generated from modules/registry.txt.\n")
+set(list_text "// Generated from calls/registry.txt.\n")
 foreach(name IN LISTS SNP_MODULES)
   string(APPEND list_text "SNP_MODULE(${name})\n")
 endforeach()
 file(CONFIGURE OUTPUT ${SNP_GENERATED_DIR}/snp_module_list.h CONTENT "${list_text}")
 
-# Each module's failure table (k<CamelName>Failures of modules/<name>.h) for
-# the tests: SNP_MODULE_FAILURES(X) gives X(name, table) once per module.
-set(failures_text "// Generated from modules/registry.txt.\n#pragma once\n")
+# Each module's contract for the tests: SNP_MODULE_FAILURES(X) gives
+# X(name, table) once per module.
+set(failures_text "// Generated from calls/registry.txt.\n#pragma once\n")
 set(failures_list "#define SNP_MODULE_FAILURES(X)")
 foreach(name IN LISTS SNP_MODULES)
-  string(REPLACE "_" ";" parts ${name})
-  set(camel "")
-  foreach(part IN LISTS parts)
-    string(SUBSTRING ${part} 0 1 first)
-    string(TOUPPER ${first} first)
-    string(SUBSTRING ${part} 1 -1 rest)
-    string(APPEND camel "${first}${rest}")
-  endforeach()
-  string(APPEND failures_text "#include \"modules/${name}.h\"\n")
-  string(APPEND failures_list " \\\n  X(${name}, snp::k${camel}Failures)")
+  string(APPEND failures_text "#include \"calls/${name}.h\"\n")
+  string(APPEND failures_list " \\\n  X(${name}, snp::calls::${name}::failures)")
 endforeach()
 file(CONFIGURE OUTPUT ${SNP_GENERATED_DIR}/snp_module_failures.h
      CONTENT "${failures_text}${failures_list}\n")
+
+# The Python module's calls: SNP_PYTHON_CALL(name, takes_nargout, outputs)
+# once per module (setup.py writes the same header).
+set(python_text "// Generated from calls/registry.txt.\n#pragma once\n")
+set(python_list "#define SNP_PYTHON_CALLS")
+foreach(name IN LISTS SNP_MODULES)
+  string(APPEND python_text "#include \"calls/${name}.h\"\n")
+  string(APPEND python_list " \\\n  SNP_PYTHON_CALL(${name}, ${SNP_NARGOUT_${name}}, ${SNP_OUTPUTS_${name}})")
+endforeach()
+file(CONFIGURE OUTPUT ${SNP_GENERATED_DIR}/snp_python_calls.h
+     CONTENT "${python_text}${python_list}\n")

@@ -23,10 +23,10 @@ message(STATUS "Octave modules: ${MKOCTFILE}, include ${OCTAVE_INCLUDE_DIRS}")
 
 set(SNP_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
 foreach(m ${SNP_MODULES})
-  add_library(octave_${m} MODULE ${CMAKE_SOURCE_DIR}/modules/${m}.cpp)
+  add_library(octave_${m} MODULE ${CMAKE_SOURCE_DIR}/mex/${m}.cpp)
   target_include_directories(octave_${m} PRIVATE ${CMAKE_SOURCE_DIR} ${OCTAVE_INCLUDE_DIRS})
   target_compile_definitions(octave_${m} PRIVATE SNP_HOST_OCTAVE)
-  target_link_libraries(octave_${m} PRIVATE ${SNP_KERNELS})
+  target_link_libraries(octave_${m} PRIVATE ${SNP_KERNELS_${m}})
   target_link_options(octave_${m} PRIVATE -Wl,-Bsymbolic
                       -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/mex_exports.map)
   set_target_properties(octave_${m} PROPERTIES

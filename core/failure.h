@@ -1,7 +1,7 @@
 // The one way kernels and argument checks report a failure: a typed code.
 // Kernels know nothing of messages; each module maps the codes it can raise
-// to its fixed identifier reason and message in one table (its
-// modules/<name>.h), and the host adapter raises them.
+// to its fixed identifier reason, message and kind in one table (in its
+// contract, calls/<name>.h), and the host adapter raises them.
 #pragma once
 
 #include <cstddef>
@@ -63,29 +63,56 @@ enum class failure : uint8_t {
     result_too_large,
 };
 
-// What is thrown; caught only by the host adapters.
+// What is thrown; caught only by the host adapters. sys_errno is the
+// system's error number where the failure came from a system call (0
+// otherwise), for the hosts that can show it.
 struct failure_error {
     failure code;
+    int sys_errno = 0;
 };
 
-[[noreturn]] inline void raise(failure code) { throw failure_error{code}; }
+[[noreturn]] inline void raise(failure code) { throw failure_error{code, 0}; }
+[[noreturn]] inline void raise(failure code, int sys_errno) { throw failure_error{code, sys_errno}; }
+
+// What kind of fault a failure is, for hosts whose errors have classes
+// (Python): a refused argument, a file that cannot be opened, read or
+// written (with the system's error number where known), a file whose
+// content is no valid table, memory, a user interrupt.
+enum class failure_kind : uint8_t { argument, file, content, memory, interrupt };
+
+inline constexpr const char* kind_name(failure_kind k) {
+    switch (k) {
+        case failure_kind::argument: return "argument";
+        case failure_kind::file: return "file";
+        case failure_kind::content: return "content";
+        case failure_kind::memory: return "memory";
+        case failure_kind::interrupt: return "interrupt";
+    }
+    return "argument";
+}
 
 // One row of a module's table: the code, the identifier suffix
-// ("<module>:<reason>") and the fixed message, shown exactly.
+// ("<module>:<reason>"), the fixed message, shown exactly, and its kind.
 struct failure_text {
     failure code;
     const char* reason;
     const char* message;
+    failure_kind kind = failure_kind::argument;
 };
 
 // Rows every module shares (failures of the core itself).
 inline constexpr failure_text kCoreFailures[] = {
-    {failure::out_of_memory, "outOfMemory", "Out of memory"},
-    {failure::array_too_large, "arrayTooLarge", "Array too large"},
+    {failure::out_of_memory, "outOfMemory", "Out of memory", failure_kind::memory},
+    {failure::array_too_large, "arrayTooLarge", "Array too large", failure_kind::memory},
+    {failure::interrupted, "interrupted", "Interrupted by the user", failure_kind::interrupt},
+};
+
+// The owned matrices and the random draws of the core are used by tests
+// only; no module can meet their failures, so no module's table has them.
+inline constexpr failure_text kTestOnlyFailures[] = {
     {failure::index_out_of_bound, "indexOutOfBound", "Index out of bound"},
     {failure::no_category, "noCategory", "mnrnd needs at least one category"},
     {failure::no_positive_weight, "noPositiveWeight", "mnrnd needs weights with a positive total"},
-    {failure::interrupted, "interrupted", "Interrupted by the user"},
 };
 
 // The module's row for a code, else the shared core row, else null.

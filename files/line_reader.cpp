@@ -1,7 +1,9 @@
 #include "files/line_reader.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/failure.h"
@@ -92,11 +94,15 @@ file_handle open_for_reading(const char* path) {
     // FIFO would block the host until a writer came, and neither a FIFO nor
     // a device can be read twice as text_to_bits does.
     opened_file f;
-    if (!open_without_waiting(path, open_mode::read, f)) raise(failure::cannot_open);
+    if (!open_without_waiting(path, open_mode::read, f)) raise(failure::cannot_open, errno);
     std::FILE* raw = f.regular ? ::fdopen(f.fd, "rb") : nullptr;
     if (!raw) {
+        // The system's reason where there is one (a folder: EISDIR).
+        struct stat st;
+        const int e = f.regular ? errno
+                                : (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : 0);
         ::close(f.fd);
-        raise(failure::cannot_open);
+        raise(failure::cannot_open, e);
     }
     return file_handle(raw);
 }

@@ -31,11 +31,12 @@ void raise_write_error(int e) {
 
 output_file::output_file(const char* path) {
     opened_file f;
-    if (!open_without_waiting(path, open_mode::write, f)) raise(failure::cannot_open);
+    if (!open_without_waiting(path, open_mode::write, f)) raise(failure::cannot_open, errno);
     // Only now is an existing file emptied; should that fail, it is as it was.
     if (f.regular && !f.created && ::ftruncate(f.fd, 0) != 0) {
+        const int e = errno;
         ::close(f.fd);
-        raise(failure::cannot_open);
+        raise(failure::cannot_open, e);
     }
     fd_ = f.fd;
     regular_ = f.regular;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/sandbox.h"
-#include "host/stand_in/harness.h"
+#include "mex/stand_in/harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::sandbox_setup();

@@ -1,5 +1,8 @@
 % snp_kernels: native kernels for SNP genotype data, for Octave and MATLAB
 %
+% Log domain
+%   lse_combine   - Log-sum-exp kept in the natural-log domain.
+%
 % Genotype likelihood
 %   allele_cost   - Negative log-likelihood of genotypes, logistic allele model.
 %   allele_slope  - Exact gradient and Hessian of ALLELE_COST over locations.
@@ -7,7 +10,6 @@
 % Hidden Markov models
 %   hmm_smooth    - Log-domain forward-backward: posterior state probabilities.
 %   hmm_decode    - Viterbi: most probable state path of a hidden Markov model.
-%   lse_combine   - Log-sum-exp kept in the natural-log domain.
 %
 % Matrix files
 %   text_slice    - Chosen rows and columns of a numeric text matrix file.

@@ -19,6 +19,8 @@
 %         below 1, above P or 8*Q, NaN or Inf
 %     "Input has 2^31 or more rows, columns or indices"
 %                                                bits_slice:tooLarge
+%     "Result has 2^31 or more elements"         bits_slice:tooLarge
+%         numel(ROWS)*numel(COLS) of 2^31 or more
 %
 %   Example:
 %     P = uint8([13 1; 2 0]);       % rows 1 0 1 1 0 0 0 0 1 and 0 1 0 ... 0

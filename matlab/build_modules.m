@@ -21,7 +21,9 @@ function build_modules (out_dir)
   end
 
   modules = registry (root);
-  flags = '-std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden';
+  % The numeric flags of every build path, from their one file.
+  numeric = strtrim (fileread (fullfile (root, 'cmake', 'numeric_flags.txt')));
+  flags = ['-std=c++17 ' numeric ' -fvisibility=hidden -fvisibility-inlines-hidden'];
   is_octave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
 
   % Octave's mex hands its options to a shell unquoted: every path given to
@@ -33,7 +35,7 @@ function build_modules (out_dir)
   cd (root);
   for i = 1:numel (modules)
     name = modules(i).name;
-    sources = {fullfile('modules', [name '.cpp'])};
+    sources = {['mex/' name '.cpp']};
     for f = modules(i).areas
       listing = dir (fullfile (f{1}, '*.cpp'));
       for k = 1:numel (listing)
@@ -63,8 +65,8 @@ function build_modules (out_dir)
 end
 
 function modules = registry (root)
-  % The modules of modules/registry.txt: name, kernel areas, help file.
-  text = fileread (fullfile (root, 'modules', 'registry.txt'));
+  % The modules of calls/registry.txt: name, kernel areas, help file.
+  text = fileread (fullfile (root, 'calls', 'registry.txt'));
   lines = regexp (text, '[^\n]*', 'match');
   modules = struct ('name', {}, 'areas', {}, 'help', {});
   for k = 1:numel (lines)
@@ -74,8 +76,8 @@ function modules = registry (root)
     end
     modules(end+1) = struct ('name', words{1}, 'areas', {regexp(words{2}, '[^,]+', 'match')}, ...
                              'help', words{3});
-    if ~exist (fullfile (root, 'modules', [words{1} '.cpp']), 'file')
-      error ('build_modules:noSource', 'module %s is listed in modules/registry.txt but modules/%s.cpp is missing', ...
+    if ~exist (fullfile (root, 'mex', [words{1} '.cpp']), 'file')
+      error ('build_modules:noSource', 'module %s is listed in calls/registry.txt but mex/%s.cpp is missing', ...
              words{1}, words{1});
     end
   end

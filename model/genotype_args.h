@@ -1,7 +1,7 @@
 // The argument set shared by allele_cost and allele_slope, in plain form:
 // the counts read from Param, the extents of the inputs, and the tests on
-// them. A host reader (host/args/genotype_args.h) or a binding fills these
-// records from its own arrays after testing their classes.
+// them. The contract (calls/genotype_inputs.h) fills these records through
+// the host's argument view after testing their classes.
 #pragma once
 
 #include <cstdint>

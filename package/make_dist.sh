@@ -14,29 +14,30 @@ mkdir -p "$pkg/inst" "$pkg/src"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date +%Y-%m-%d)/" \
   "$root/package/DESCRIPTION.in" > "$pkg/DESCRIPTION"
 cp "$root/COPYING" "$pkg/"
-registry="$root/modules/registry.txt"
+registry="$root/calls/registry.txt"
 modules() { awk '!/^[ \t]*(#|$)/' "$registry"; }
 # The index: the package's title, then each group with its modules, in the
 # order of the list of modules.
 {
   echo "$name >> $(sed -n 's/^Title: //p' "$root/package/DESCRIPTION.in")"
-  modules | awk '{ g = $4; for (i = 5; i <= NF; i++) g = g " " $i
+  modules | awk '{ g = $6; for (i = 7; i <= NF; i++) g = g " " $i
                    if (!(g in seen)) { seen[g] = 1; order[++n] = g }
                    list[g] = list[g] "\n " $1 }
                  END { for (i = 1; i <= n; i++) printf "%s%s\n", order[i], list[order[i]] }'
 } > "$pkg/INDEX"
-modules | while read -r module areas help group; do
+modules | while read -r module areas help outputs doubles group; do
   cp "$root/$help" "$pkg/inst/$module.m"
 done
 [ -f "$root/matlab/Contents.m" ] && cp "$root/matlab/Contents.m" "$pkg/inst/"
-for d in host core model hmm files modules; do
+areas=$(modules | awk '{gsub(",", " ", $2); print $2}' | tr ' ' '\n' | awk '!seen[$0]++')
+for d in calls mex $areas; do
   [ -d "$root/$d" ] || continue
-  (cd "$root" && find "$d" \( -name '*.h' -o -name '*.cpp' \) -not -path 'host/stand_in/*') |
+  (cd "$root" && find "$d" \( -name '*.h' -o -name '*.cpp' \) -not -path 'mex/stand_in/*') |
     while read -r f; do mkdir -p "$pkg/src/$(dirname "$f")"; cp "$root/$f" "$pkg/src/$f"; done
 done
 cp "$root/package/Makefile.src" "$pkg/src/Makefile"
-cp "$registry" "$pkg/src/modules/"
-cp "$root/cmake/mex_exports.map" "$pkg/src/"
+cp "$registry" "$pkg/src/calls/"
+cp "$root/cmake/mex_exports.map" "$root/cmake/numeric_flags.txt" "$pkg/src/"
 mkdir -p "$out"
 tar -C "$stage" -czf "$out/$name-$version.tar.gz" "$name-$version"
 echo "$out/$name-$version.tar.gz"

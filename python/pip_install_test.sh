@@ -8,7 +8,7 @@ python=${2:-python3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/src"
-(cd "$src" && tar cf - CMakeLists.txt pyproject.toml setup.py core model hmm files modules python) |
+(cd "$src" && tar cf - CMakeLists.txt pyproject.toml setup.py cmake calls core model hmm files python) |
   (cd "$work/src" && tar xf -)
 "$python" -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/pip" install -q --no-build-isolation --no-index "$work/src"

@@ -31,8 +31,8 @@ octave --eval "addpath($(oq "$odd/installed")); run($(oq "$caller"))"
 echo "== matlab/build_modules.m"
 copy="$odd/projet à copier"
 mkdir -p "$copy"
-areas=$(awk '!/^[ \t]*(#|$)/ {gsub(",", " ", $2); print $2}' "$src/modules/registry.txt" | tr ' ' '\n' | sort -u)
-for d in matlab modules host cmake $areas; do
+areas=$(awk '!/^[ \t]*(#|$)/ {gsub(",", " ", $2); print $2}' "$src/calls/registry.txt" | tr ' ' '\n' | sort -u)
+for d in matlab calls mex cmake $areas; do
   [ -d "$src/$d" ] && cp -R "$src/$d" "$copy/"
 done
 rm -f "$copy"/matlab/*.mex

@@ -1,5 +1,5 @@
 // Every module's failure table, from the generated list of
-// modules/registry.txt, and the identifier reason of a message: the tests
+// calls/registry.txt, and the identifier reason of a message: the tests
 // of every host name a refusal by its message and check the whole
 // identifier "<module>:<reason>" that the module's table gives it.
 #pragma once

@@ -7,6 +7,9 @@ import numpy as np
 
 Result = Union[None, np.ndarray, Tuple[np.ndarray, ...]]
 
+# The registry's calls, in its order.
+CALLS: Tuple[str, ...]
+
 def lse_combine(*args: Any) -> Optional[np.ndarray]: ...
 def allele_cost(*args: Any) -> np.ndarray: ...
 def allele_slope(*args: Any, nargout: int = 2) -> Result: ...

@@ -5,46 +5,32 @@ namespace py = pybind11;
 namespace snp::python {
 
 namespace {
-// Classes of snp_kernels.errors, alive for the life of the process.
-PyObject* classes[4] = {nullptr, nullptr, nullptr, nullptr};
+// snp_kernels.errors' factories, alive for the life of the process.
+PyObject* make_error = nullptr;
+PyObject* make_warning = nullptr;
 }  // namespace
-
-error_kind kind_of(failure code) {
-    switch (code) {
-        case failure::out_of_memory: return error_kind::memory;
-        case failure::interrupted: return error_kind::interrupt;
-        case failure::cannot_open:
-        case failure::read_error:
-        case failure::line_too_long:
-        case failure::nul_in_line:
-        case failure::empty_row:
-        case failure::different_columns:
-        case failure::file_changed:
-        case failure::write_failed:
-        case failure::pipe_closed:
-        case failure::disk_full:
-        case failure::file_too_large:
-        case failure::write_io_error: return error_kind::file;
-        default: return error_kind::argument;
-    }
-}
 
 void register_errors() {
     py::module_ errors = py::module_::import("snp_kernels.errors");
-    const char* names[] = {"ArgumentError", "FileError", "OutOfMemory", "Interrupted"};
-    for (int k = 0; k < 4; ++k) {
-        py::object cls = errors.attr(names[k]);
-        classes[k] = cls.inc_ref().ptr();
-    }
+    make_error = py::object(errors.attr("_from_host")).release().ptr();
+    make_warning = py::object(errors.attr("_warn_from_host")).release().ptr();
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
         } catch (const module_error& e) {
-            PyObject* cls = classes[static_cast<int>(e.kind)];
-            py::object instance = py::reinterpret_borrow<py::object>(cls)(e.message, e.identifier);
-            PyErr_SetObject(cls, instance.ptr());
+            py::object no_file = py::none();
+            py::object instance = py::reinterpret_borrow<py::object>(make_error)(
+                kind_name(e.kind), e.message, e.identifier,
+                e.sys_errno ? py::object(py::int_(e.sys_errno)) : py::object(py::none()),
+                e.filename.empty() ? no_file : py::object(py::str(e.filename)));
+            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(instance.ptr())), instance.ptr());
         }
     });
+}
+
+void show_warnings(const std::vector<std::pair<std::string, std::string>>& warnings) {
+    for (const auto& w : warnings)
+        py::reinterpret_borrow<py::object>(make_warning)(w.first, w.second);
 }
 
 }  // namespace snp::python

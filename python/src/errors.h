@@ -1,53 +1,47 @@
-// How a failed call reaches Python: the module's fixed message and its
-// identifier "<module>:<reason>", raised as the exception class of its kind
-// (snp_kernels.errors). Kernels raise typed codes; the module's table gives
-// the text, exactly as the Octave module shows it.
+// How a failed call reaches Python: the module's fixed message, its
+// identifier "<module>:<reason>" and the kind its table gives the failure
+// (with the system's error number and the file's name where known), made
+// into an exception by snp_kernels.errors. Kernels raise typed codes; the
+// module's table gives the text, exactly as the Octave module shows it.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
-#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/failure.h"
-#include "python/src/interrupt.h"
 
 namespace snp::python {
 
-enum class error_kind { argument, file, memory, interrupt };
-
 // What the translator turns into a Python exception.
 struct module_error {
-    error_kind kind;
+    failure_kind kind;
     std::string identifier;
     std::string message;
+    int sys_errno;         // 0: none known
+    std::string filename;  // empty: no file
 };
 
-error_kind kind_of(failure code);
-
-// Loads the exception classes; called once when the extension is imported.
+// Loads the error factory; called once when the extension is imported.
 void register_errors();
 
+// The row of the module's table for a failure, as a module_error.
 template <std::size_t N>
-[[noreturn]] void throw_row(const char* module, const failure_text (&table)[N], failure code) {
-    const failure_text* row = find_failure(table, code);
-    if (!row) throw module_error{error_kind::argument, std::string(module) + ":internal", "internal error"};
-    throw module_error{kind_of(code), std::string(module) + ":" + row->reason, row->message};
+[[noreturn]] void throw_row(const char* module, const failure_text (&table)[N],
+                            const failure_error& f, const std::string& file) {
+    const failure_text* row = find_failure(table, f.code);
+    if (!row)
+        throw module_error{failure_kind::argument, std::string(module) + ":internal",
+                           "internal error", 0, std::string()};
+    const bool on_file = row->kind == failure_kind::file || row->kind == failure_kind::content;
+    throw module_error{row->kind, std::string(module) + ":" + row->reason, row->message,
+                       f.sys_errno, on_file ? file : std::string()};
 }
 
-// Runs one call's body and turns every failure of ours into a module_error.
-// Python's own exceptions (raised while reading arguments) pass untouched.
-template <std::size_t N, class Body>
-auto run_call(const char* module, const failure_text (&table)[N], Body&& body) -> decltype(body()) {
-    try {
-        return body();
-    } catch (const failure_error& f) {
-        if (f.code == failure::interrupted) rethrow_handler_exception();
-        throw_row(module, table, f.code);
-    } catch (const std::bad_alloc&) {
-        throw_row(module, table, failure::out_of_memory);
-    }
-}
+// Raises each warning "<module>:<reason>" through Python's warnings module.
+void show_warnings(const std::vector<std::pair<std::string, std::string>>& warnings);
 
 }  // namespace snp::python

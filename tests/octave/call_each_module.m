@@ -18,7 +18,7 @@ function check_help (name)
   endif
 endfunction
 
-## Every module of modules/registry.txt must be there, as a module (not
+## Every module of calls/registry.txt must be there, as a module (not
 ## shadowed by a script of the same name).
 addpath (fileparts (mfilename ("fullpath")));
 names = module_names ();
@@ -81,6 +81,27 @@ unwind_protect_cleanup
     delete (f);
   endif
 end_unwind_protect
+
+## The numeric modules give exactly the recorded bits: a build path that
+## lost a numeric flag, or compiled another order of operations, differs.
+if (all (present))
+  recorded = fullfile (fileparts (mfilename ("fullpath")), "recorded_bits.txt");
+  [problem, value] = bit_problems ();
+  lines = {};
+  for k = 1:numel (problem)
+    lines{end+1} = sprintf ("%s: %s", problem{k}, strjoin (cellstr (num2hex (value{k}))', " "));
+  endfor
+  if (! isempty (getenv ("SNP_RECORD_BITS")))
+    fid = fopen (recorded, "w"); fprintf (fid, "%s\n", lines{:}); fclose (fid);
+  endif
+  want = strsplit (strtrim (fileread (recorded)), "\n");
+  for k = 1:numel (problem)
+    if (k > numel (want) || ! strcmp (lines{k}, want{k}))
+      error ("call_each_module:bits", "%s: not the recorded bits", problem{k});
+    endif
+  endfor
+  printf ("  %d results with the recorded bits\n", numel (problem));
+endif
 
 for k = find (present)
   check_help (names{k});

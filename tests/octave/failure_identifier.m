@@ -1,7 +1,7 @@
 ## ID = failure_identifier (MODULE, MESSAGE)
 ## The whole identifier "<module>:<reason>" that MODULE's failure table
 ## gives MESSAGE (a trailing newline ignored); "" when no row has it. The
-## tables are the modules' own (modules/<name>.h), written out by the build
+## tables are the modules' own (calls/<name>.h), written out by the build
 ## into the file named by SNP_FAILURE_REASONS (unset: the one the build
 ## writes beside the folder of the modules on the path).
 function id = failure_identifier (module, message)

@@ -1,8 +1,8 @@
 ## NAMES = module_names ()
-## The modules of modules/registry.txt, in its order, as a cell row.
+## The modules of calls/registry.txt, in its order, as a cell row.
 function names = module_names ()
   here = fileparts (mfilename ("fullpath"));
-  text = fileread (fullfile (here, "..", "..", "modules", "registry.txt"));
+  text = fileread (fullfile (here, "..", "..", "calls", "registry.txt"));
   names = {};
   for line = strsplit (text, "\n")
     words = strsplit (strtrim (line{1}));

@@ -12,7 +12,7 @@
 #include <limits>
 #include <new>
 
-#include "host/stand_in/harness.h"
+#include "mex/stand_in/harness.h"
 
 extern "C" {
 void* __real_malloc(size_t n);

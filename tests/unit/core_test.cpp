@@ -132,7 +132,7 @@ TEST(FlatArray, GetValueChecksBothBounds) {
             ADD_FAILURE() << "no fault at " << c.i << "," << c.j;
         } catch (const failure_error& f) {
             EXPECT_EQ(f.code, failure::index_out_of_bound);
-            EXPECT_STREQ(find_failure(kCoreFailures, f.code)->message, "Index out of bound");
+            EXPECT_STREQ(find_failure(kTestOnlyFailures, f.code)->message, "Index out of bound");
         }
     }
 }

@@ -12,7 +12,7 @@
 
 #include "core/failure.h"
 #include "files/line_reader.h"
-#include "modules/text_to_bits.h"
+#include "calls/text_to_bits.h"
 #include "tests/unit/text_fixture.h"
 
 namespace {
@@ -22,7 +22,7 @@ using snp::files::line_view;
 
 // The identifier reason a module gives the failure.
 const char* reason_of(const snp::failure_error& e) {
-    return snp::find_failure(snp::kTextToBitsFailures, e.code)->reason;
+    return snp::find_failure(snp::calls::text_to_bits::failures, e.code)->reason;
 }
 
 // The reader as first described: fgets into a buffer that starts at 1024

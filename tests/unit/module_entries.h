@@ -1,11 +1,11 @@
 // Every module's entry point as built against the stand-in host (named
-// mex_<name>), from the generated list of modules/registry.txt.
+// mex_<name>), from the generated list of calls/registry.txt.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "host/stand_in/harness.h"
+#include "mex/stand_in/harness.h"
 
 extern "C" {
 #define SNP_MODULE(name) void mex_##name(int, mxArray*[], int, const mxArray*[]);

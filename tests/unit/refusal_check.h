@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/stand_in/harness.h"
+#include "mex/stand_in/harness.h"
 
 namespace refusal_check {
 

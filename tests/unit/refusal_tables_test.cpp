@@ -200,7 +200,7 @@ Base base_call(const std::string& base, const std::string& folder) {
     }
     b.module = t->module;
     b.entry = module_calls::entry_of(t->module);
-    EXPECT_TRUE(b.entry) << base << " is no module of modules/registry.txt";
+    EXPECT_TRUE(b.entry) << base << " is no module of calls/registry.txt";
     b.nlhs = t->nlhs;
     for (const auto& a : t->args)
         b.inputs.push_back(a.kind == module_calls::Arg::one_struct ? fields(a.fields)

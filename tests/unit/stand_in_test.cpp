@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/entry.h"
-#include "host/stand_in/harness.h"
+#include "mex/entry.h"
+#include "mex/stand_in/harness.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ constexpr snp::failure_text kFakeFailures[] = {
 };
 void fails_after_creating(int, mxArray* plhs[], int, const mxArray*[]) {
     plhs[0] = mxCreateDoubleMatrix(3, 3, mxREAL);
-    host::run_entry("fake", kFakeFailures, [] { snp::raise(snp::failure::index_out_of_bound); });
+    snp::mex::run_entry("fake", kFakeFailures, [](snp::mex::pending_warnings*) { snp::raise(snp::failure::index_out_of_bound); });
 }
 void well_behaved(int, mxArray* plhs[], int, const mxArray* prhs[]) {
-    host::run_entry("fake", kFakeFailures, [&] {
+    snp::mex::run_entry("fake", kFakeFailures, [&](snp::mex::pending_warnings*) {
         char* s = mxArrayToString(prhs[0]);
         plhs[0] = mxCreateDoubleScalar(static_cast<double>(std::strlen(s)));
         mxFree(s);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/bit_table.h"
-#include "modules/text_to_bits.h"
+#include "calls/text_to_bits.h"
 #include "tests/unit/module_entries.h"
 #include "tests/unit/refusal_check.h"
 #include "tests/unit/text_fixture.h"
@@ -156,7 +156,7 @@ const char* second_pass_fault(text_fixture::TempDir& dir, const std::string& fir
     try {
         snp::files::readMatrix(r, t, bytes.data());
     } catch (const snp::failure_error& f) {
-        return snp::find_failure(snp::kTextToBitsFailures, f.code)->reason;
+        return snp::find_failure(snp::calls::text_to_bits::failures, f.code)->reason;
     }
     return "";
 }
