@@ -1,7 +1,6 @@
 """What every wrapper of an extension call shares: the failure raised as its
 class, file names as ``open`` takes them, and indices as NumPy takes them."""
 import contextlib
-import errno
 import operator
 import os
 
@@ -10,44 +9,20 @@ import numpy as np
 from . import errors
 
 
-def _open_errno(path, write):
-    """The errno that opening path as the module opens it meets now (None
-    when it opens): for a failure reported without its errno."""
-    try:
-        if write and not os.path.lexists(path):
-            folder = os.path.dirname(path) or (b"." if isinstance(path, bytes) else ".")
-            os.stat(folder)
-            if not os.path.isdir(folder):
-                return errno.ENOTDIR
-            return None if os.access(folder, os.W_OK | os.X_OK) else errno.EACCES
-        fd = os.open(path, (os.O_WRONLY if write else os.O_RDONLY) | os.O_NONBLOCK | os.O_CLOEXEC)
-    except OSError as e:
-        return e.errno
-    try:
-        # A folder opens for reading; reading it fails.
-        return errno.EISDIR if os.path.isdir(path) else None
-    finally:
-        os.close(fd)
-
-
 @contextlib.contextmanager
-def raised_as_kind(file=None, opened_as=None, write=False):
+def raised_as_kind(file=None):
     """Re-raises a failure of the extension as the class of its kind, with
-    ``filename`` (the name as the caller gave it) and ``errno`` set for a
-    file fault. opened_as: the path the module opened, where it differs."""
+    ``filename`` the name as the caller gave it (file) for a file fault."""
     try:
         yield
     except errors.SnpKernelsError as raw:
         kind = errors.kind_of(raw)
-        number = raw.errno
-        if kind == "file" and number is None and raw.identifier.endswith(":cannotOpen"):
-            number = _open_errno(opened_as if opened_as is not None else file, write)
         # The name as the caller gave it, where the wrapper knows it.
         on_file = kind not in ("argument", "argument count", "index type", "memory", "interrupt")
         filename = file if file is not None and on_file else raw.filename
         extra = {k: v for k, v in raw.__dict__.items()
                  if k not in ("message", "identifier", "errno", "filename", "kind")}
-        err = errors.error(raw.kind or kind, raw.message, raw.identifier, errno=number,
+        err = errors.error(raw.kind or kind, raw.message, raw.identifier, errno=raw.errno,
                            filename=filename, **extra)
         if type(err) is type(raw) and err.errno == raw.errno and err.filename == raw.filename:
             raise

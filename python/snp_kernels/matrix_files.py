@@ -48,7 +48,7 @@ def text_slice(file: FileName, rows: Index, cols: Index) -> np.ndarray:
     path, given = file_name(file)
     r = positions(rows, "text_slice", "rows")
     c = positions(cols, "text_slice", "cols")
-    with raised_as_kind(given, opened_as=path):
+    with raised_as_kind(given):
         return _kernels.text_slice(path, r, c)
 
 
@@ -64,7 +64,7 @@ def text_to_bits(file: FileName) -> Bits:
            [ 2,  0]], dtype=uint8), rows=2, cols=9)
     """
     path, given = file_name(file)
-    with raised_as_kind(given, opened_as=path):
+    with raised_as_kind(given):
         packed, rows, cols = _kernels.text_to_bits(path)
     return Bits(packed, int(rows[0, 0]), int(cols[0, 0]))
 
@@ -103,5 +103,5 @@ def text_dump(M: npt.ArrayLike, file: FileName, fmt: Union[str, bytes]) -> None:
     ' 1 2\\n 3 4\\n'
     """
     path, given = file_name(file)
-    with raised_as_kind(given, opened_as=path, write=True):
+    with raised_as_kind(given):
         _kernels.text_dump(M, path, fmt)

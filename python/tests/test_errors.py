@@ -261,3 +261,27 @@ def test_errors_cross_a_dask_cluster(tmp_path):
         "snp_kernels.errors ArgumentError bits_slice:notUint8 "
         "'Packed matrix is not a real uint8 array' False",
     ], out.stderr[-3000:]
+
+
+def test_fault_of_a_name_that_is_no_utf8(tmp_path):
+    name = os.fsencode(tmp_path) + b"/\xff/absent.txt"
+    with pytest.raises(FileNotFoundError) as e:
+        sk.text_slice(name, [0], [0])
+    assert e.value.filename == name                     # as given, as open() keeps it
+    with pytest.raises(FileNotFoundError) as e:
+        sk.octave.text_slice(name, [1], [1])
+    assert os.fsencode(e.value.filename) == name
+
+
+def test_warnings_point_at_the_callers_line():
+    # A frame inside the package (as a call's wrapper is) is skipped: the
+    # warning names the line that called into the package.
+    package = pathlib.Path(sk.__file__).parent
+    code = compile("def inner():\n    errors._warn_from_host('text_slice:notNumber', '2 tokens')\n",
+                   str(package / "wrapper_frame.py"), "exec")
+    scope = {"errors": sk.errors}
+    exec(code, scope)
+    with pytest.warns(sk.SnpKernelsWarning) as caught:
+        scope["inner"]()
+    assert caught[0].filename == __file__
+    assert caught[0].message.identifier == "text_slice:notNumber"
