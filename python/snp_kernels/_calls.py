@@ -1,6 +1,7 @@
 """What every wrapper of an extension call shares: the failure raised as its
 class, file names as ``open`` takes them, and indices as NumPy takes them."""
 import contextlib
+import functools
 import operator
 import os
 
@@ -55,12 +56,14 @@ def as_array(value):
         return a
 
 
-def positions(value, module, what, extent=None):
+def positions(value, module, what, extent=None, too_large=None):
     """0-based positions, as float64 1-based indices for the module: an
     integer, a sequence or array of integers, a range, a slice or a boolean
     mask (the positions where it is True). Negative integers are not counted
     from the end: the module refuses them as out of range. A slice with a
-    negative or missing stop needs the extent, where the call knows one."""
+    negative or missing stop needs the extent, where the call knows one.
+    too_large: a call the module refuses as too large, for 2^31 or more
+    indices (refused before they are copied)."""
     if isinstance(value, slice):
         if extent is None:
             start, stop, step = value.start, value.stop, value.step
@@ -72,6 +75,10 @@ def positions(value, module, what, extent=None):
                           operator.index(step if step is not None else 1))
         else:
             value = range(*value.indices(extent))
+    count = len(value) if isinstance(value, range) else np.size(value) \
+        if isinstance(value, np.ndarray) else 0
+    if too_large is not None:
+        check_size(count, too_large, what)
     if isinstance(value, range):
         p = np.arange(value.start, value.stop, value.step, dtype=np.int64)
     else:
@@ -108,3 +115,51 @@ def refusal(failing_call, **attributes):
         err.__traceback__ = None
         return err
     raise AssertionError("the module accepted a call it refuses")
+
+
+# The modules' limit on element counts and extents (signed 32 bits).
+LIMIT = 2**31
+
+
+def huge():
+    """A float64 array of LIMIT elements that takes no memory: the modules
+    refuse it on its shape, before any copy."""
+    return np.broadcast_to(np.float64(0.0), (LIMIT,))
+
+
+def check_size(count, failing_call, what):
+    """Refuses count elements, before a wrapper copies them, as the module
+    refuses an input that large (failing_call makes the module do so)."""
+    if count >= LIMIT:
+        raise refusal(failing_call, detail=f"{what} has {count} elements, 2^31 or more")
+
+
+def top_level(module):
+    """A top-level call of the module: NumPy's allocation failures in the
+    wrapper's own conversions become the module's OutOfMemory."""
+    def wrap(f):
+        @functools.wraps(f)
+        def call(*args, **keywords):
+            try:
+                return f(*args, **keywords)
+            except MemoryError as e:
+                if isinstance(e, errors.SnpKernelsError):
+                    raise
+                raise errors.error("memory", "Out of memory", f"{module}:outOfMemory") from None
+        return call
+    return wrap
+
+
+def module_error(module, reason, **attributes):
+    """The module's own failure for this reason, as its table gives it (the
+    extension's help lists each row as "message"  module:reason)."""
+    from . import _kernels
+    identifier = f"{module}:{reason}"
+    for line in getattr(_kernels, module).__doc__.splitlines():
+        text, _, ident = line.strip().rpartition("  ")
+        if ident == identifier and text.startswith('"') and text.endswith('"'):
+            err = errors.error(errors.KIND_OF_REASON.get(reason, "argument"), text[1:-1],
+                               identifier)
+            err.__dict__.update(attributes)
+            return err
+    raise AssertionError(f"{identifier} is no failure of {module}")

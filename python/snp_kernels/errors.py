@@ -178,6 +178,9 @@ REASON_KINDS = {
     "notNumber": "content",
 }
 
+# Kinds of the failures the top level raises in a module's name.
+KIND_OF_REASON = {"outOfMemory": "memory", "interrupted": "interrupt"}
+
 # The kind a class stands for, for failures raised as a bare class.
 _CLASS_KINDS = {cls: kind for kind, cls in KIND_CLASSES.items()}
 

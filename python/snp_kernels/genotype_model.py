@@ -7,7 +7,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _kernels
-from ._calls import as_array, raised_as_kind, refusal
+from ._calls import LIMIT, as_array, raised_as_kind, refusal, top_level
 
 __all__ = ["allele_cost", "allele_slope", "Slope"]
 
@@ -32,13 +32,18 @@ def _octave_args(kernel, X, G, A, B, W, same):
         raise _infeasible(kernel, f"A must be nSnp x nDim, not of shape {A.shape}")
     if W.ndim != 3:
         raise _infeasible(kernel, f"W must be nSnp x nPaternal x nMaternal, not of shape {W.shape}")
+    X = as_array(X)
+    for name, a in (("X", X), ("W", W)):
+        if a.size >= LIMIT:
+            raise _infeasible(kernel, f"{name} has 2^31 or more elements")
     n_snp, n_pat, n_mat = W.shape
     # W[i, j, k] is the module's W(j + k*nPaternal, i).
     W2 = np.asarray(W).transpose(1, 2, 0).reshape(n_pat * n_mat, n_snp, order="F")
     P = dict(nSnp=n_snp, nDim=A.shape[1], nPaternal=n_pat, nMaternal=n_mat, isSame=int(bool(same)))
-    return np.ravel(as_array(X), order="C"), G, dict(A=A, B=B), W2, P
+    return np.ravel(X, order="C"), G, dict(A=A, B=B), W2, P
 
 
+@top_level("allele_cost")
 def allele_cost(X: npt.ArrayLike, G: npt.ArrayLike, A: npt.ArrayLike, B: npt.ArrayLike,
                 W: npt.ArrayLike, *, same: bool = False) -> float:
     """Weighted negative log-likelihood of genotypes G at candidate locations X.
@@ -69,6 +74,7 @@ def allele_cost(X: npt.ArrayLike, G: npt.ArrayLike, A: npt.ArrayLike, B: npt.Arr
         return float(_kernels.allele_cost(*args)[0, 0])
 
 
+@top_level("allele_slope")
 def allele_slope(X: npt.ArrayLike, G: npt.ArrayLike, A: npt.ArrayLike, B: npt.ArrayLike,
                  W: npt.ArrayLike, *, same: bool = False,
                  hessian: bool = True) -> Union[Slope, np.ndarray]:

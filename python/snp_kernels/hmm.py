@@ -7,7 +7,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _kernels
-from ._calls import as_array, raised_as_kind, refusal
+from ._calls import LIMIT, as_array, module_error, raised_as_kind, refusal, top_level
 
 __all__ = ["hmm_smooth", "hmm_decode", "Smoothed", "SmoothedTables", "Decoded"]
 
@@ -46,13 +46,19 @@ def _octave_args(kernel, Em, St, Ev, log_domain):
     if Em.ndim != 2:
         raise _mismatch(kernel, f"Em must be T x n, not of shape {Em.shape}")
     T, n = Em.shape
+    if Em.size >= LIMIT or T >= LIMIT or n >= LIMIT:
+        raise module_error(kernel.__name__, "tooLarge",
+                           detail="Em has 2^31 or more elements, rows or columns")
     if St.ndim != 3 or St.shape[1:] != (n, n):
         raise _mismatch(kernel, f"St must be K x n x n with n = {n}, not of shape {St.shape}")
+    if St.size >= LIMIT:
+        raise _mismatch(kernel, "St has 2^31 or more elements")
     # St[k, a, b] is the module's St(a, k*n + b).
     St2 = St.transpose(1, 0, 2).reshape(n, St.shape[0] * n)
     return Em.T, St2, Ev, n, T, int(bool(log_domain))
 
 
+@top_level("hmm_smooth")
 def hmm_smooth(Em: npt.ArrayLike, St: npt.ArrayLike, Ev: npt.ArrayLike, *,
                log_domain: bool = False,
                tables: bool = False) -> Union[Smoothed, SmoothedTables]:
@@ -92,6 +98,7 @@ def hmm_smooth(Em: npt.ArrayLike, St: npt.ArrayLike, Ev: npt.ArrayLike, *,
     return SmoothedTables(out[0].T, logZ, out[2].T, out[3].T)
 
 
+@top_level("hmm_decode")
 def hmm_decode(Em: npt.ArrayLike, St: npt.ArrayLike, Ev: npt.ArrayLike, *,
                log_domain: bool = False) -> Decoded:
     """The most probable state path (Viterbi) of the model of hmm_smooth:

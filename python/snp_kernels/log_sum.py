@@ -7,7 +7,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _kernels
-from ._calls import as_array, raised_as_kind, refusal
+from ._calls import as_array, check_size, huge, raised_as_kind, refusal, top_level
 
 __all__ = ["lse_combine"]
 
@@ -51,6 +51,7 @@ def _fold_axis(x, axes):
     return out.reshape(shape)
 
 
+@top_level("lse_combine")
 def lse_combine(x: npt.ArrayLike, y: Optional[npt.ArrayLike] = None, *,
                 axis: Union[None, int, Sequence[int]] = None) -> Union[float, np.ndarray]:
     """log(sum(exp(x))) without overflow, or log(exp(x) + exp(y)).
@@ -72,6 +73,8 @@ def lse_combine(x: npt.ArrayLike, y: Optional[npt.ArrayLike] = None, *,
     x = as_array(x)
     if y is None:
         if axis is None:
+            if x.ndim > 1:
+                check_size(x.size, lambda: _kernels.lse_combine(huge()), "x")
             return _fold(x.reshape(-1))
         return _fold_axis(x, axis)
     if axis is not None:
@@ -84,6 +87,7 @@ def lse_combine(x: npt.ArrayLike, y: Optional[npt.ArrayLike] = None, *,
     except ValueError:
         raise refusal(lambda: _kernels.lse_combine(np.zeros(2), np.zeros(3)),
                       detail=f"shapes {x.shape} and {y.shape} do not broadcast") from None
+    check_size(int(np.prod(shape, dtype=np.int64)), lambda: _kernels.lse_combine(huge()), "the result")
     xb = np.broadcast_to(x, shape).reshape(-1)
     if y.size == 1:
         out = _pairs(xb, y.reshape(1))

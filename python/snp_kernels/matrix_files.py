@@ -9,7 +9,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _kernels
-from ._calls import file_name, positions, raised_as_kind
+from ._calls import file_name, huge, positions, raised_as_kind, top_level
 
 __all__ = ["text_slice", "text_to_bits", "bits_slice", "text_dump", "Bits"]
 
@@ -25,6 +25,15 @@ class Bits(NamedTuple):
     cols: int
 
 
+def _slice_too_large():
+    _kernels.text_slice("", huge(), [1])
+
+
+def _bits_too_large():
+    _kernels.bits_slice(np.zeros((1, 1), np.uint8), huge(), [1])
+
+
+@top_level("text_slice")
 def text_slice(file: FileName, rows: Index, cols: Index) -> np.ndarray:
     """The chosen rows (line numbers) and columns (value numbers within the
     line) of a numeric text matrix file, both 0-based, as a
@@ -46,12 +55,13 @@ def text_slice(file: FileName, rows: Index, cols: Index) -> np.ndarray:
            [ 4., 15.]])
     """
     path, given = file_name(file)
-    r = positions(rows, "text_slice", "rows")
-    c = positions(cols, "text_slice", "cols")
+    r = positions(rows, "text_slice", "rows", too_large=_slice_too_large)
+    c = positions(cols, "text_slice", "cols", too_large=_slice_too_large)
     with raised_as_kind(given):
         return _kernels.text_slice(path, r, c)
 
 
+@top_level("text_to_bits")
 def text_to_bits(file: FileName) -> Bits:
     """A 0/1 text matrix file packed eight values per byte: Bits(packed,
     rows, cols). Lines starting with '#' are comments; a value sets its bit
@@ -69,6 +79,7 @@ def text_to_bits(file: FileName) -> Bits:
     return Bits(packed, int(rows[0, 0]), int(cols[0, 0]))
 
 
+@top_level("bits_slice")
 def bits_slice(packed: npt.ArrayLike, rows: Index, cols: Index) -> np.ndarray:
     """The 0/1 values at the chosen rows and columns (0-based, any order,
     repeats allowed) of a packed matrix from text_to_bits, as a
@@ -85,12 +96,13 @@ def bits_slice(packed: npt.ArrayLike, rows: Index, cols: Index) -> np.ndarray:
     shape = np.shape(packed)
     n_rows = shape[0] if len(shape) >= 2 else 1
     n_cols = 8 * int(np.prod(shape[1:] if len(shape) >= 2 else shape, dtype=np.int64))
-    r = positions(rows, "bits_slice", "rows", extent=n_rows)
-    c = positions(cols, "bits_slice", "cols", extent=n_cols)
+    r = positions(rows, "bits_slice", "rows", extent=n_rows, too_large=_bits_too_large)
+    c = positions(cols, "bits_slice", "cols", extent=n_cols, too_large=_bits_too_large)
     with raised_as_kind():
         return _kernels.bits_slice(packed, r, c)
 
 
+@top_level("text_dump")
 def text_dump(M: npt.ArrayLike, file: FileName, fmt: Union[str, bytes]) -> None:
     """Writes the rows of M to file, one line per row, every value printed
     with the number format fmt (literal text, %% and exactly one conversion

@@ -412,3 +412,50 @@ def test_help_examples_run_as_shown(area, tmp_path, monkeypatch):
     module = importlib.import_module(f"snp_kernels.{area}")
     result = doctest.testmod(module, optionflags=doctest.NORMALIZE_WHITESPACE)
     assert result.attempted > 0 and result.failed == 0
+
+
+# Inputs of 2^31 elements that take no memory (broadcast): refused on the
+# shape, before the top level copies anything, with the module's identifier;
+# and a copy the top level makes that NumPy cannot allocate, as the
+# module's OutOfMemory. Run under a 3 GiB address-space limit, where any
+# copy of these fails.
+LIMITED = r'''
+import resource, numpy as np, snp_kernels as sk
+resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))
+B = np.broadcast_to(np.float64(0.5), (2**31,))
+I = np.broadcast_to(np.int64(1), (2**31,))
+P = np.zeros((1, 1), np.uint8)
+cases = [
+    (lambda: sk.lse_combine(B), "ArgumentError lse_combine:tooLarge"),
+    (lambda: sk.lse_combine(B.reshape(2**16, 2**15)), "ArgumentError lse_combine:tooLarge"),
+    (lambda: sk.lse_combine([1.0], B), "ArgumentError lse_combine:tooLarge"),
+    (lambda: sk.lse_combine(B[:2**16].reshape(-1, 1), B[:2**15]), "ArgumentError lse_combine:tooLarge"),
+    (lambda: sk.text_slice("absent.txt", I, [0]), "ArgumentError text_slice:tooLarge"),
+    (lambda: sk.text_slice("absent.txt", [0], range(2**31)), "ArgumentError text_slice:tooLarge"),
+    (lambda: sk.bits_slice(P, [0], I), "ArgumentError bits_slice:tooLarge"),
+    (lambda: sk.allele_cost(B, [0], [[1]], [0], np.ones((1, 1, 1))), "ArgumentError allele_cost:notFeasible"),
+    (lambda: sk.allele_slope([0, 0], [0], [[1]], [0], np.broadcast_to(1.0, (2**31, 1, 1))),
+     "ArgumentError allele_slope:notFeasible"),
+    (lambda: sk.hmm_smooth(B.reshape(-1, 1), np.ones((2, 1, 1)), np.ones((1, 2))),
+     "ArgumentError hmm_smooth:tooLarge"),
+    (lambda: sk.hmm_decode(np.ones((1, 1)), np.broadcast_to(1.0, (2**31, 1, 1)), np.ones((0, 2))),
+     "ArgumentError hmm_decode:dimensionMismatch"),
+    (lambda: sk.lse_combine(np.broadcast_to(0.5, (2**15, 2**15))), "OutOfMemory lse_combine:outOfMemory"),
+]
+for call, want in cases:
+    try:
+        call()
+        print("returned")
+    except Exception as e:
+        print(type(e).__name__, e.identifier)
+'''
+
+
+def test_sizes_refused_before_the_top_level_copies():
+    import subprocess
+    import sys
+    out = subprocess.run([sys.executable, "-c", LIMITED], capture_output=True, text=True,
+                         timeout=300)
+    want = re.findall(r'"((?:ArgumentError|OutOfMemory) [a-z_]+:[A-Za-z]+)"\)', LIMITED)
+    assert len(want) == 12
+    assert out.stdout.splitlines() == want, out.stderr
