@@ -23,13 +23,14 @@ from ._version import __version__
 
 # Each area lists its calls in its __all__; a new call is one function
 # there (a new area one line here).
-from . import genotype_model, hmm, log_sum, matrix_files
+from . import genotype_files, genotype_model, hmm, log_sum, matrix_files
+from .genotype_files import *  # noqa: F401,F403
 from .genotype_model import *  # noqa: F401,F403
 from .hmm import *  # noqa: F401,F403
 from .log_sum import *  # noqa: F401,F403
 from .matrix_files import *  # noqa: F401,F403
 
-_AREAS = (log_sum, genotype_model, hmm, matrix_files)
+_AREAS = (log_sum, genotype_model, hmm, matrix_files, genotype_files)
 
 __all__ = [name for area in _AREAS for name in area.__all__] + [
     "octave", "errors", "__version__",

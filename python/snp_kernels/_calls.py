@@ -61,10 +61,13 @@ def positions(value, module, what, extent=None, too_large=None):
     integer, a sequence or array of integers, a range, a slice or a boolean
     mask (the positions where it is True). Negative integers are not counted
     from the end: the module refuses them as out of range. A slice with a
-    negative or missing stop needs the extent, where the call knows one.
+    negative or missing stop needs the extent, where the call knows one
+    (extent: a count, or a function giving it, called only for a slice).
     too_large: a call the module refuses as too large, for 2^31 or more
     indices (refused before they are copied)."""
     if isinstance(value, slice):
+        if callable(extent):
+            extent = extent()  # only a slice needs it
         if extent is None:
             start, stop, step = value.start, value.stop, value.step
             if stop is None or (start or 0) < 0 or stop < 0:

@@ -17,6 +17,12 @@ FileName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 Index = Union[int, npt.ArrayLike, range, slice]
 
 
+class TableSize(NamedTuple):
+    """The data rows and the values per data row of a text matrix file."""
+    rows: int
+    cols: int
+
+
 class Bits(NamedTuple):
     """packed (rows, ceil(cols/8)) uint8: value (r, c) is bit c % 8 of
     packed[r, c // 8], least significant first; rows, cols: the table's extents."""
@@ -117,3 +123,19 @@ def text_dump(M: npt.ArrayLike, file: FileName, fmt: Union[str, bytes]) -> None:
     path, given = file_name(file)
     with raised_as_kind(given):
         _kernels.text_dump(M, path, fmt)
+
+
+if hasattr(_kernels, "text_size"):
+    __all__ += ["text_size", "TableSize"]
+
+    @top_level("text_size")
+    def text_size(file: FileName) -> TableSize:
+        """TableSize(rows, cols) of a text matrix file, read once by the
+        rules of the two readers: '#' lines are comments, every other line
+        a data row of the same number of values. file as open() takes it.
+        text_slice(file, range(rows), range(cols)) then reads a file
+        without comment lines whole."""
+        path, given = file_name(file)
+        with raised_as_kind(given):
+            rows, cols = _kernels.text_size(path)
+        return TableSize(int(rows[0, 0]), int(cols[0, 0]))
