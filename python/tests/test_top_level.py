@@ -459,3 +459,14 @@ def test_sizes_refused_before_the_top_level_copies():
     want = re.findall(r'"((?:ArgumentError|OutOfMemory) [a-z_]+:[A-Za-z]+)"\)', LIMITED)
     assert len(want) == 12
     assert out.stdout.splitlines() == want, out.stderr
+
+
+def test_text_size_gives_the_extents_numpy_reads(tmp_path):
+    if not hasattr(sk._kernels, "text_size"):
+        pytest.skip("the extension has no text_size")
+    f = tmp_path / "t.txt"
+    f.write_text("# a comment\n1 2 3\n4 5 6\n# another\n7 8 9\n0 1 2\n")
+    rows, cols = sk.text_size(f)
+    assert (rows, cols) == np.loadtxt(f).shape and type(rows) is int
+    assert sk.text_size(tmp_path / "empty.txt" if (tmp_path / "empty.txt").write_text("") == 0
+                        else f) == (0, 0)
