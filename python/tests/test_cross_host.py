@@ -12,6 +12,7 @@ import pytest
 
 import snp_kernels
 from conftest import same_bits
+from registry_columns import REGISTRY
 
 HERE = pathlib.Path(__file__).resolve().parent
 DTYPES = {"double": np.float64, "uint8": np.uint8, "char": np.uint8}
@@ -122,9 +123,7 @@ def solve_top_level(folder, module, nargout, ins, tmp_path):
 
 def test_every_module_is_compared(problems):
     _, cases = problems
-    assert {c[0] for c in cases} == {"lse_combine", "allele_cost", "allele_slope", "hmm_smooth",
-                                      "hmm_decode", "text_slice", "text_to_bits", "bits_slice",
-                                      "text_dump"}
+    assert {c[0] for c in cases} == set(REGISTRY)
 
 
 @pytest.mark.parametrize("form", [solve, solve_top_level], ids=["octave", "top_level"])

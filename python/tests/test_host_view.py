@@ -13,6 +13,7 @@ import pytest
 
 import snp_kernels
 from snp_kernels import octave as sk
+from registry_columns import REGISTRY
 
 
 def run_python(code, timeout=300):
@@ -60,6 +61,7 @@ cases = {
     "text_dump": (lambda: sk.text_dump(M, folder + "/out.txt", "%g "), M.reshape(-1), 4, 1e300),
     "text_to_bits": (lambda: sk.text_to_bits(f), None, 0, 0),
 }
+assert name in cases, name + " has no case here: every call needs one"
 call, target, at, other = cases[name]
 def outcome():
     try:
@@ -96,7 +98,7 @@ print(name, "calls:", len(seen), "outcomes")
 '''
 
 
-@pytest.mark.parametrize("name", sk.__all__[:9])
+@pytest.mark.parametrize("name", list(REGISTRY))
 def test_inputs_changed_by_another_thread_during_a_call(name, tmp_path):
     r = run_python(MUTATING.replace("sys.argv[1]", repr(name)).replace("sys.argv[2]", repr(str(tmp_path))))
     assert r.returncode == 0, f"{name}: exit {r.returncode}\n{r.stdout}\n{r.stderr}"

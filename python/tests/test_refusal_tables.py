@@ -36,15 +36,9 @@ GROUPS = {
 CONVERTED = {"int32", "single", "logical", "uint8",
              "int32([])", "single([])", "logical([])", "uint8([])"}
 NO_COUNTERPART = {"sparse", "sparse([])", "x2"}
-# The calls that take nargout (their Octave form looks at it).
-TAKES_NARGOUT = {"allele_slope", "hmm_smooth", "hmm_decode"}
-# Where the module reads a double array (and Python converts).
-DOUBLE_SLOTS = {
-    "lse_combine": {"1", "2"}, "allele_cost": {"1", "2", "4", "3.A", "3.B"},
-    "allele_slope": {"1", "2", "4", "3.A", "3.B"}, "hmm_smooth": {"1", "2", "3"},
-    "hmm_decode": {"1", "2", "3"}, "bits_slice": {"2", "3"}, "text_slice": {"2", "3"},
-    "text_dump": {"1"}, "text_to_bits": set(),
-}
+# The calls that take nargout (their Octave form looks at it) and where
+# each module reads a double array (and Python converts): registry columns.
+from registry_columns import DOUBLE_SLOTS, TAKES_NARGOUT  # noqa: E402
 
 
 def expand(names):
