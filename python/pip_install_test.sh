@@ -21,3 +21,5 @@ assert sk.octave.allele_cost([0, 0], 0, dict(A=1, B=0), 1, P)[0, 0] == 2 * math.
 assert "Weighted negative log-likelihood" in sk.allele_cost.__doc__
 print("installed:", sk.__file__, sk.__version__)
 '
+# The installed module gives the bits recorded for the Octave modules.
+"$work/venv/bin/python" "$src/python/tests/test_recorded_bits.py" "$src/tests/octave/recorded_bits.txt"
