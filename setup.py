@@ -5,6 +5,7 @@
 import glob
 import os
 import re
+import subprocess
 
 from pybind11.setup_helpers import Pybind11Extension, build_ext
 from setuptools import setup
@@ -62,10 +63,20 @@ sources = sorted(glob.glob("python/src/*.cpp"))
 for area in areas:
     sources += sorted(glob.glob(f"{area}/*.cpp"))
 
+# vcf_slice reads VCF/BCF through htslib where it is installed (pkg-config
+# knows it); without it vcf_slice refuses every call.
+macros, libraries = [], []
+try:
+    if subprocess.run(["pkg-config", "--exists", "htslib"]).returncode == 0:
+        macros, libraries = [("SNP_HAVE_HTSLIB", None)], ["hts"]
+except OSError:
+    pass
+
 setup(
     version=version(),
     ext_modules=[Pybind11Extension(
         "snp_kernels._kernels", sources, include_dirs=["."], cxx_std=17,
+        define_macros=macros, libraries=libraries,
         extra_compile_args=["-O2", *numeric_flags(), "-fvisibility=hidden"])],
     cmdclass={"build_ext": build_with_registry},
 )

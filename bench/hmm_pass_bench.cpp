@@ -1,8 +1,10 @@
-// The HMM passes against the floor: (T-1)*n*n independent plain logsum_xy
-// calls (exp and log on every pair, no dependence between calls), the work
-// a log-domain pass cannot avoid, timed in the same run on arguments as far
-// apart as a pass meets them. Prints one row per size and mode; the
-// ratio is pass time / floor time (lower is better, 1 is the floor).
+// The HMM passes against their floor: (T-1)*n*n independent log-sum steps
+// on arguments as far apart as a pass meets them, through the fastest form
+// this machine runs (the 4-lane logsum_xy_n where the guard passed), in
+// cache, timed in the same run: the exp and log work a log-domain pass
+// cannot avoid. The scalar floor (plain logsum_xy calls) is shown beside
+// it. Ratios are pass time / floor time (lower is better, 1 is the floor);
+// the whole call is timed on one thread and on two.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include "bench/best_seconds.h"
 #include "core/log_domain.h"
+#include "core/vector_math.h"
 #include "hmm/forward_backward.h"
 #include "hmm/viterbi.h"
 
@@ -86,13 +89,16 @@ void scaled_forward_backward(const std::vector<double>& P, const std::vector<dou
 
 int main() {
     std::mt19937_64 rng(7);
-    std::printf("HMM passes against the floor of (T-1)*n^2 independent plain logsum_xy calls\n");
-    std::printf("(fl: the floor; scaled: a compiled probability-domain forward-backward, no log;\n"
-                " ratios are time / floor time, and scaled time / our fwd+bwd time)\n");
-    std::printf("%4s %7s %5s %10s %10s %10s %10s %8s %8s %8s %14s %11s %10s\n", "n", "T", "mode",
-                "floor[ms]", "fwd[ms]", "bwd[ms]", "vit[ms]", "fwd/fl", "bwd/fl", "vit/fl",
-                "fwd Mpos*n2/s", "scaled[ms]", "scaled/fb");
-    const int sizes[][2] = {{2, 100000}, {4, 100000}, {16, 100000}, {64, 10000}};
+    std::printf("HMM passes against the floor of (T-1)*n^2 independent log-sum steps (%s)\n",
+                vector_math_on() ? "4-lane" : "scalar");
+    std::printf("(fl: the floor; sfl: the scalar floor; call1/call2: the whole smoothing call on one\n"
+                " and two threads; scaled: a compiled probability-domain forward-backward, no log;\n"
+                " ratios are time / floor time, and scaled time / the call's time)\n");
+    std::printf("%4s %7s %5s %9s %9s %9s %9s %9s %7s %7s %7s %9s %9s %10s %10s\n", "n", "T", "mode",
+                "fl[ms]", "sfl[ms]", "fwd[ms]", "bwd[ms]", "vit[ms]", "fwd/fl", "bwd/fl", "vit/fl",
+                "call1[ms]", "call2[ms]", "scaled[ms]", "scaled/c2");
+    const int sizes[][2] = {{2, 100000}, {4, 100000}, {8, 50000}, {16, 20000}, {32, 10000},
+                            {64, 4000}, {256, 500}, {1000, 40}};
     for (const auto& sz : sizes) {
         const int n = sz[0], T = sz[1];
         const long long pairs = (long long)(T - 1) * n * n;
@@ -103,11 +109,20 @@ int main() {
         std::vector<double> x(chunk), y(chunk), out(chunk);
         std::uniform_real_distribution<double> near(-6.0, 6.0);
         for (int i = 0; i < chunk; ++i) x[i] = -50 + near(rng), y[i] = -50 + near(rng);
-        double floor_s = best_seconds([&] {
+        double scalar_floor = best_seconds([&] {
             long long left = pairs;
             while (left > 0) {
                 int m = int(std::min<long long>(left, chunk));
                 for (int i = 0; i < m; ++i) out[i] = logsum_xy_plain(x[i], y[i]);
+                left -= m;
+                sink = out[0];
+            }
+        });
+        double floor_s = best_seconds([&] {
+            long long left = pairs;
+            while (left > 0) {
+                int m = int(std::min<long long>(left, chunk));
+                logsum_xy_n(x.data(), y.data(), out.data(), static_cast<std::size_t>(m));
                 left -= m;
                 sink = out[0];
             }
@@ -132,12 +147,19 @@ int main() {
             for (size_t i = 0; i < P.size(); ++i) P[i] = std::exp(-c.st[i]);
             if (log_mode)
                 for (double& x : em) x = std::exp(x);
+            std::vector<double> post(size_t(n) * T);
+            double call1 = best_seconds([&] {
+                sink = detail::forward_backward_threads(h, post.data(), alpha.data(), beta.data(), 1);
+            });
+            double call2 = best_seconds([&] {
+                sink = detail::forward_backward_threads(h, post.data(), alpha.data(), beta.data(), 2);
+            });
             double scaled = best_seconds(
                 [&] { scaled_forward_backward(P, em, n, T, alpha, beta, c_t); });
-            std::printf("%4d %7d %5s %10.2f %10.2f %10.2f %10.2f %8.2f %8.2f %8.2f %14.1f %11.2f %10.2f\n",
-                        n, T, log_mode ? "log" : "prob", 1e3 * floor_s, 1e3 * fwd, 1e3 * bwd,
-                        1e3 * vit, fwd / floor_s, bwd / floor_s, vit / floor_s, pairs / fwd / 1e6,
-                        1e3 * scaled, scaled / (fwd + bwd));
+            std::printf("%4d %7d %5s %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %7.2f %9.2f %9.2f %10.2f %10.2f\n",
+                        n, T, log_mode ? "log" : "prob", 1e3 * floor_s, 1e3 * scalar_floor, 1e3 * fwd,
+                        1e3 * bwd, 1e3 * vit, fwd / floor_s, bwd / floor_s, vit / floor_s, 1e3 * call1,
+                        1e3 * call2, 1e3 * scaled, scaled / call2);
         }
     }
     return 0;

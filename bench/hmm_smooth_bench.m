@@ -1,8 +1,10 @@
 ## hmm_smooth against the scaled forward-backward a user writes in
 ## vectorised Octave (probabilities, one matrix-vector product per step, no
-## logarithm), and against the floor: 2 (T-1) n^2 independent log-sums of
-## two values (lse_combine on pairs), the work two exact log-domain passes
-## cannot avoid, timed in the same run. Ratio = peer time / ours.
+## logarithm), on all the threads a call takes and with SNP_THREADS=1, and
+## against 2 (T-1) n^2 log-sums of two values through lse_combine on pairs
+## (the same exp/log work through the host, result arrays included; the
+## kernel's own floor, without the host, is in hmm_pass_bench). Ratio =
+## peer time / ours.
 1;
 
 function [post, logZ] = scaled_fb (Em, P)
@@ -35,7 +37,8 @@ x = -50 + 12 * rand (1, chunk); y = -50 + 12 * rand (1, chunk);
 t_chunk = bench_time (@() lse_combine (x, y));
 printf ("hmm_smooth, [post, logZ] (ratio = peer time / ours)\n");
 bench_row ();
-sizes = [2 1e5; 4 1e5; 8 1e5; 16 1e5; 32 1e4; 64 1e4];
+sizes = [2 1e5; 4 1e5; 8 1e5; 16 1e5; 32 1e4; 64 1e4; 256 500; 1000 40];
+threads_before = getenv ("SNP_THREADS");
 for r = 1:rows (sizes)
   n = sizes(r, 1); T = sizes(r, 2);
   [Em, St, Ev, P] = chain (n, T);
@@ -43,12 +46,20 @@ for r = 1:rows (sizes)
   work = (T - 1) * n^2;
   t_prob = bench_time (@() bench_two_outputs (@hmm_smooth, Em, St, Ev, n, T));
   t_log = bench_time (@() bench_two_outputs (@hmm_smooth, lEm, St, lEv, n, T, 1));
+  setenv ("SNP_THREADS", "1");
+  t_one = bench_time (@() bench_two_outputs (@hmm_smooth, Em, St, Ev, n, T));
+  if (isempty (threads_before))
+    unsetenv ("SNP_THREADS");
+  else
+    setenv ("SNP_THREADS", threads_before);
+  endif
   t_fb = bench_time (@() bench_two_outputs (@scaled_fb, Em, P));
-  t_floor = 2 * work * t_chunk / chunk;
+  t_pairs = 2 * work * t_chunk / chunk;
   label = sprintf ("n=%d T=%g", n, T);
   bench_row ([label " prob"], t_prob, t_fb, "scaled fwd-bwd (Octave)", work, "pos*n2");
   bench_row ([label " log"], t_log, t_fb, "scaled fwd-bwd (Octave)", work, "pos*n2");
-  bench_row ([label " prob"], t_prob, t_floor, "floor: 2(T-1)n^2 log-sums", work, "pos*n2");
+  bench_row ([label " prob, 1 thread"], t_one, t_fb, "scaled fwd-bwd (Octave)", work, "pos*n2");
+  bench_row ([label " prob, 1 thread"], t_one, t_pairs, "2(T-1)n^2 lse_combine pairs", work, "pos*n2");
 endfor
 
 ## Peak memory of one call over the inputs already held, in a fresh

@@ -32,6 +32,10 @@
 // failure the host frees it with the call):
 //   double*  create_doubles(slot, rows, cols)
 //   uint8_t* create_bytes(slot, rows, cols)
+//   void     create_texts(slot, texts)  a 1 x n list of texts (a cell
+//                                      array of char rows; a Python list
+//                                      of str), from a std::vector of
+//                                      std::string
 // Running:
 //   void warn(reason, text)            a warning "<module>:<reason>" with
 //                                      the text as data; shown when the

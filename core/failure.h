@@ -61,14 +61,40 @@ enum class failure : uint8_t {
     // Appended by the file modules.
     not_uint8,
     result_too_large,
+    // Genotype files: PLINK .bed and VCF/BCF.
+    not_whole_row,
+    not_whole_column,
+    bad_count_option,
+    no_bed_magic,
+    bed_sample_major,
+    bed_is_pgen,
+    bed_size_mismatch,
+    fam_missing,
+    bim_missing,
+    vcf_unreadable,
+    no_htslib,
+    sample_index_out_of_range,
+    record_index_out_of_range,
+    not_whole_sample,
+    not_whole_record,
+    multi_allelic,
+    no_gt_field,
+    no_ds_field,
+    bad_field_option,
+    region_needs_index,
+    region_not_found,
+    region_nul,
 };
 
 // What is thrown; caught only by the host adapters. sys_errno is the
 // system's error number where the failure came from a system call (0
-// otherwise), for the hosts that can show it.
+// otherwise), for the hosts that can show it. A failure found at a place
+// in a file's data may name it (where, e.g. "chr1:12345"): the hosts show
+// the fixed message, ": " and that text.
 struct failure_error {
     failure code;
     int sys_errno = 0;
+    char where[64] = {0};
 };
 
 [[noreturn]] inline void raise(failure code) { throw failure_error{code, 0}; }
@@ -89,6 +115,14 @@ inline constexpr const char* kind_name(failure_kind k) {
         case failure_kind::interrupt: return "interrupt";
     }
     return "argument";
+}
+
+[[noreturn]] inline void raise_at(failure code, const char* where) {
+    failure_error f{code, 0};
+    std::size_t i = 0;
+    for (; where && where[i] && i + 1 < sizeof f.where; ++i) f.where[i] = where[i];
+    f.where[i] = '\0';
+    throw f;
 }
 
 // One row of a module's table: the code, the identifier suffix

@@ -44,9 +44,36 @@ inline double logsum_absorb_limit(double a) {
     return limit > kLogSumNegligible ? limit : kLogSumNegligible;
 }
 
+// x + y, with x's NaN (quieted) when both are NaN: what x86-64 gives for
+// its operands in this order. C++ lets the compiler swap the operands of +,
+// which changes the NaN that comes out, so wherever two NaNs can meet the
+// kernels add through this; every path then gives the bits of the written
+// order.
+inline double add_in_order(double x, double y) {
+#if defined(__x86_64__) && defined(__AVX__)
+    double r;
+    asm("vaddsd %2, %1, %0" : "=x"(r) : "x"(x), "x"(y));
+    return r;
+#elif defined(__x86_64__) && defined(__SSE2__)
+    asm("addsd %1, %0" : "+x"(x) : "x"(y));
+    return x;
+#else
+    if (x != x) {
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        bits |= uint64_t{1} << 51;
+        std::memcpy(&x, &bits, sizeof x);
+        return x;
+    }
+    return x + y;
+#endif
+}
+
 // ln(e^a + e^b) as a + ln(e^(b-a) + 1) for a > b, else b + ln(e^(a-b) + 1)
-// (the second branch also takes ties and NaN). The shortcut returns the same
-// bits as the plain form: `+ 0.0` keeps the plain form's -0 -> +0.
+// (the second branch also takes ties and NaN: with a NaN argument the
+// result is b's NaN, quieted, when b is NaN, else a's). The shortcut returns the same
+// bits as the plain form under round-to-nearest: `+ 0.0` keeps the plain
+// form's -0 -> +0.
 inline double logsum_xy(double a, double b) {
     if (a > b) {
         double d = b - a;
@@ -55,13 +82,14 @@ inline double logsum_xy(double a, double b) {
     }
     double d = a - b;
     if (d < logsum_absorb_limit(b)) return b + 0.0;
-    return b + std::log(std::exp(d) + 1.0);
+    return add_in_order(b, std::log(std::exp(d) + 1.0));
 }
 
-// The plain form, without the shortcut: the reference for tests.
+// The plain form, without the shortcut: what every path computes under a
+// rounding mode other than to-nearest, where the shortcut's proof fails.
 inline double logsum_xy_plain(double a, double b) {
     if (a > b) return a + std::log(std::exp(b - a) + 1.0);
-    return b + std::log(std::exp(a - b) + 1.0);
+    return add_in_order(b, std::log(std::exp(a - b) + 1.0));
 }
 
 void logsum_constant(const double* source, int32_t length, double* destination, double c);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cfenv>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 #include "core/log_domain.h"
 #include "core/vector_math_avx2.h"
@@ -163,13 +167,26 @@ namespace {
 std::atomic<int> g_scalar_scopes{0};
 }  // namespace
 
-bool vector_math_on() {
-    return vector_math_status() == vector_math_state::on &&
-           g_scalar_scopes.load(std::memory_order_relaxed) == 0;
-}
-
 scalar_math_scope::scalar_math_scope() { g_scalar_scopes.fetch_add(1); }
 scalar_math_scope::~scalar_math_scope() { g_scalar_scopes.fetch_sub(1); }
+
+bool default_float_environment() {
+#if defined(__x86_64__) || defined(__i386__)
+    // SSE arithmetic obeys MXCSR alone: rounding control (bits 13-14),
+    // flush-to-zero (15) and denormals-are-zero (6) all clear.
+    return (_mm_getcsr() & 0xe040u) == 0;
+#else
+    return std::fegetround() == FE_TONEAREST;
+#endif
+}
+
+math_path active_math_path() {
+    if (!default_float_environment()) return math_path::plain;
+    if (vector_math_status() == vector_math_state::on &&
+        g_scalar_scopes.load(std::memory_order_relaxed) == 0)
+        return math_path::lanes4;
+    return math_path::scalar;
+}
 
 const char* vector_math_state_name(vector_math_state s) {
     switch (s) {
@@ -198,25 +215,47 @@ void logsum_xc_n_scalar(const double* a, double c, double* out, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) out[i] = logsum_xy(a[i], c);
 }
 
+namespace {
+
+void logsum_xy_n_plain(const double* a, const double* b, double* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = logsum_xy_plain(a[i], b[i]);
+}
+void logsum_xc_n_plain(const double* a, double c, double* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = logsum_xy_plain(a[i], c);
+}
+
+constexpr math_kernels kScalarKernels = {exp_n_scalar, log_n_scalar, log_exp_plus_one_n_scalar,
+                                         logsum_xy_n_scalar, logsum_xc_n_scalar};
+constexpr math_kernels kPlainKernels = {exp_n_scalar, log_n_scalar, log_exp_plus_one_n_scalar,
+                                        logsum_xy_n_plain, logsum_xc_n_plain};
+
+}  // namespace
+
+const math_kernels& math_kernels_for(math_path path) {
+    switch (path) {
+        // Never the 4-lane table where the guard has not passed.
+        case math_path::lanes4:
+            return vector_math_status() == vector_math_state::on ? detail::kLanes4Kernels : kScalarKernels;
+        case math_path::plain: return kPlainKernels;
+        case math_path::scalar: break;
+    }
+    return kScalarKernels;
+}
+
 void exp_n(const double* x, double* y, std::size_t n) {
-    if (vector_math_on()) return detail::exp_n_avx2(x, y, n);
-    exp_n_scalar(x, y, n);
+    math_kernels_for(active_math_path()).exp_n(x, y, n);
 }
 void log_n(const double* x, double* y, std::size_t n) {
-    if (vector_math_on()) return detail::log_n_avx2(x, y, n);
-    log_n_scalar(x, y, n);
+    math_kernels_for(active_math_path()).log_n(x, y, n);
 }
 void log_exp_plus_one_n(const double* x, double* y, std::size_t n) {
-    if (vector_math_on()) return detail::log_exp_plus_one_n_avx2(x, y, n);
-    log_exp_plus_one_n_scalar(x, y, n);
+    math_kernels_for(active_math_path()).log_exp_plus_one_n(x, y, n);
 }
 void logsum_xy_n(const double* a, const double* b, double* out, std::size_t n) {
-    if (vector_math_on()) return detail::logsum_xy_n_avx2(a, b, out, n);
-    logsum_xy_n_scalar(a, b, out, n);
+    math_kernels_for(active_math_path()).logsum_xy_n(a, b, out, n);
 }
 void logsum_xc_n(const double* a, double c, double* out, std::size_t n) {
-    if (vector_math_on()) return detail::logsum_xc_n_avx2(a, c, out, n);
-    logsum_xc_n_scalar(a, c, out, n);
+    math_kernels_for(active_math_path()).logsum_xc_n(a, c, out, n);
 }
 
 }  // namespace snp

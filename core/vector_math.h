@@ -27,10 +27,36 @@ enum class vector_math_state {
 
 // The state the guard decided, once (thread-safe) at first use.
 vector_math_state vector_math_status();
-// Whether the 4-lane forms run now: the guard passed and no scalar_math_scope
-// is open.
-bool vector_math_on();
 const char* vector_math_state_name(vector_math_state s);
+
+// The one choice of implementation, made at the start of each call and
+// passed down: every kernel with more than one form looks its form up in a
+// table by this value and tests nothing else. Wider lanes plug in here.
+enum class math_path {
+    scalar,  // the scalar calls, with the log-sum shortcuts
+    plain,   // the scalar calls without the shortcuts, whose proofs assume round-to-nearest
+    lanes4,  // the 4-lane forms
+};
+
+// lanes4 where the guard passed, no scalar_math_scope is open and the
+// floating-point environment is the default one (round to nearest, no flush
+// of subnormals: read from the control register, a few cycles); plain where
+// that environment is not in force; else scalar.
+math_path active_math_path();
+// Whether the 4-lane forms would run now.
+inline bool vector_math_on() { return active_math_path() == math_path::lanes4; }
+// Whether the floating-point environment is the default one.
+bool default_float_environment();
+
+// The element-wise forms of one path.
+struct math_kernels {
+    void (*exp_n)(const double* x, double* y, std::size_t n);
+    void (*log_n)(const double* x, double* y, std::size_t n);
+    void (*log_exp_plus_one_n)(const double* x, double* y, std::size_t n);
+    void (*logsum_xy_n)(const double* a, const double* b, double* out, std::size_t n);
+    void (*logsum_xc_n)(const double* a, double c, double* out, std::size_t n);
+};
+const math_kernels& math_kernels_for(math_path path);
 
 // y[i] = std::exp(x[i]); y may be x.
 void exp_n(const double* x, double* y, std::size_t n);
@@ -43,6 +69,7 @@ void logsum_xy_n(const double* a, const double* b, double* out, std::size_t n);
 // out[i] = logsum_xy(a[i], c); out may be a.
 void logsum_xc_n(const double* a, double c, double* out, std::size_t n);
 
+// The forms above dispatch through math_kernels_for(active_math_path()).
 // The scalar forms of the above, whatever the state: the reference.
 void exp_n_scalar(const double* x, double* y, std::size_t n);
 void log_n_scalar(const double* x, double* y, std::size_t n);

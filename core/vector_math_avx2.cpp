@@ -66,4 +66,7 @@ SNP_AVX2 void logsum_xy_n_avx2(const double* a, const double* b, double* out, st
     }
 }
 
+const math_kernels kLanes4Kernels = {exp_n_avx2, log_n_avx2, log_exp_plus_one_n_avx2,
+                                     logsum_xy_n_avx2, logsum_xc_n_avx2};
+
 }  // namespace snp::detail

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/vector_math.h"
+
 namespace snp::detail {
 
 // Byte images of the math library's data, in its own layout.
@@ -27,6 +29,9 @@ static_assert(sizeof(log_tables) == 0x890);
 
 extern exp_tables g_exp_tables;
 extern log_tables g_log_tables;
+
+// The 4-lane table: returned by math_kernels_for only once the guard passed.
+extern const math_kernels kLanes4Kernels;
 
 void exp_n_avx2(const double* x, double* y, std::size_t n);
 void log_n_avx2(const double* x, double* y, std::size_t n);

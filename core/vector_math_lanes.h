@@ -16,16 +16,28 @@
 #include "core/vector_math_avx2.h"
 
 #define SNP_AVX2 __attribute__((target("avx2,fma")))
+// The lane functions are forced inline: called out of line, each call
+// spills the vectors and the folds lose the overlap of their chains.
+#define SNP_AVX2_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
 
 namespace snp::detail::lanes {
 
 
-SNP_AVX2 inline __m256d set(double v) { return _mm256_set1_pd(v); }
-SNP_AVX2 inline __m256i seti(int64_t v) { return _mm256_set1_epi64x(v); }
+SNP_AVX2_INLINE __m256d set(double v) { return _mm256_set1_pd(v); }
+
+// x + y lane by lane with x's NaN where both are NaN, as add_in_order
+// (core/log_domain.h): the instruction written out, so that the compiler
+// cannot swap its operands.
+SNP_AVX2_INLINE __m256d add4_in_order(__m256d x, __m256d y) {
+    __m256d r;
+    asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(x), "x"(y));
+    return r;
+}
+SNP_AVX2_INLINE __m256i seti(int64_t v) { return _mm256_set1_epi64x(v); }
 
 // Entries tab[idx_l] and tab[idx_l + 1] of each lane l (idx even): four
 // 16-byte loads and two shuffles, cheaper than two gathers.
-SNP_AVX2 inline void load_pairs(const double* tab, __m256i idx, __m256d* first, __m256d* second) {
+SNP_AVX2_INLINE void load_pairs(const double* tab, __m256i idx, __m256d* first, __m256d* second) {
     alignas(32) int64_t i[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(i), idx);
     const __m256d p02 = _mm256_set_m128d(_mm_loadu_pd(tab + i[2]), _mm_loadu_pd(tab + i[0]));
@@ -50,7 +62,7 @@ inline double scalar_log(double x) { return std::log(x); }
 // exp. |x| < 2^-54 (top 12 bits below 0x3c9): 1 + x. |x| >= 512, Inf, NaN
 // (top bits 0x408 and up): the library's special case, here the scalar call.
 // Otherwise the table path, instruction by instruction.
-SNP_AVX2 inline __m256d exp4(__m256d x) {
+SNP_AVX2_INLINE __m256d exp4(__m256d x) {
     const exp_tables& T = g_exp_tables;
     const __m256i ix = _mm256_castpd_si256(x);
     const __m256i abstop = _mm256_and_si256(_mm256_srli_epi64(ix, 52), seti(0x7ff));
@@ -83,7 +95,7 @@ SNP_AVX2 inline __m256d exp4(__m256d x) {
 }
 
 // log, main path: positive normal x away from 1 (top 16 bits 0x0010..0x7fef).
-SNP_AVX2 inline __m256d log4_main(__m256i ix) {
+SNP_AVX2_INLINE __m256d log4_main(__m256i ix) {
     const log_tables& L = g_log_tables;
     const __m256i tmp = _mm256_sub_epi64(ix, seti(0x3fe6000000000000));
     const __m256i i = _mm256_and_si256(_mm256_srli_epi64(tmp, 45), seti(127));
@@ -117,7 +129,7 @@ SNP_AVX2 inline __m256d log4_main(__m256i ix) {
 }
 
 // log, the path for 1 - 2^-4 < x < 1 + 0x1.09p-4.
-SNP_AVX2 inline __m256d log4_near_one(__m256d x) {
+SNP_AVX2_INLINE __m256d log4_near_one(__m256d x) {
     const log_tables& L = g_log_tables;
     const double* B = L.poly1;
     const __m256d r = _mm256_sub_pd(x, set(1.0));
@@ -147,7 +159,7 @@ SNP_AVX2 inline __m256d log4_near_one(__m256d x) {
     return _mm256_add_pd(hi, y);
 }
 
-SNP_AVX2 inline __m256d log4(__m256d x) {
+SNP_AVX2_INLINE __m256d log4(__m256d x) {
     const __m256i ix = _mm256_castpd_si256(x);
     const __m256i sign = seti(INT64_MIN);
     constexpr int64_t lo_bits = 0x3fee000000000000;  // 1 - 2^-4
@@ -173,7 +185,7 @@ SNP_AVX2 inline __m256d log4(__m256d x) {
     return y;
 }
 
-SNP_AVX2 inline __m256d log_exp_plus_one4(__m256d d) {
+SNP_AVX2_INLINE __m256d log_exp_plus_one4(__m256d d) {
     return log4(_mm256_add_pd(exp4(d), set(1.0)));
 }
 
@@ -184,7 +196,7 @@ SNP_AVX2 inline __m256d log_exp_plus_one4(__m256d d) {
 // sum rounds back to big + 0.0 (the proof at logsum_absorb_limit), so the
 // bits agree, and the test is left out here, where it costs more than it
 // saves. Four lanes below kLogSumNegligible skip exp and log.
-SNP_AVX2 inline __m256d logsum4(__m256d a, __m256d b) {
+SNP_AVX2_INLINE __m256d logsum4(__m256d a, __m256d b) {
     const __m256d a_larger = _mm256_cmp_pd(a, b, _CMP_GT_OQ);
     const __m256d big = _mm256_blendv_pd(b, a, a_larger);
     const __m256d small = _mm256_blendv_pd(a, b, a_larger);
@@ -194,7 +206,7 @@ SNP_AVX2 inline __m256d logsum4(__m256d a, __m256d b) {
     // negligible lanes: any value of the fast exp path, result discarded
     const __m256d dd = _mm256_blendv_pd(d, set(-1.0), negligible);
     const __m256d l = _mm256_andnot_pd(negligible, log_exp_plus_one4(dd));
-    return _mm256_add_pd(big, l);
+    return add4_in_order(big, l);
 }
 
 }  // namespace snp::detail::lanes

@@ -12,6 +12,9 @@
 ## Debian's package has no TLS: the servers run without authentication, so
 ## they belong on a network no one else reaches (cluster_nodes.sh keeps
 ## them in a private network namespace).
+## A signal that ends the run (TERM, HUP) leaves no octave-workspace dump
+## (run() works in the examples' folder); the forked workers inherit this.
+crash_dumps_octave_core (false);
 here = fileparts (mfilename ("fullpath"));
 mex_dir = fullfile (here, "..", "build", "mex");
 addpath (mex_dir);
@@ -26,8 +29,7 @@ endif
 if (! exist ("nodes", "var")) nodes = 1:numel (names); endif
 if (! exist ("local_jobs", "var")) local_jobs = 1; endif
 
-folder = tempname ();
-mkdir (folder);
+folder = study_folder ("new");
 sockets = [];
 unwind_protect
   write_study (folder, n_ind, n_snp);
@@ -39,7 +41,8 @@ unwind_protect
   ## does (a shared file system on a real cluster).
   sockets = pconnect (names, struct ("use_tls", false));
   for k = 1:numel (names)
-    reval (sprintf ("addpath ('%s', '%s');", mex_dir, here), sockets(k + 1));
+    reval (sprintf ("addpath ('%s', '%s'); crash_dumps_octave_core (false);", mex_dir, here), ...
+           sockets(k + 1));
   endfor
   printf ("%5s %6s %9s %9s  same bits as serial\n", "nodes", "local", "seconds", "speed-up");
   all_same = true;
@@ -61,7 +64,6 @@ unwind_protect_cleanup
   if (! isempty (sockets))
     sclose (sockets);
   endif
-  confirm_recursive_rmdir (false, "local");
-  rmdir (folder, "s");
+  study_folder ();
 end_unwind_protect
 report_same_bits (all_same);

@@ -4,7 +4,8 @@
 ## Individuals live on a 2-D map; each SNP's allele frequency varies
 ## logistically over the map. We write the genotype table to text, read it
 ## back in slices and as packed bits, place individuals on the map by Newton
-## steps on the likelihood, and decode a state sequence with the HMM.
+## steps on the likelihood (place_individuals), and decode a state sequence
+## with the HMM.
 1;
 
 function s = ifelse_str (c, a, b)
@@ -17,39 +18,6 @@ function t = say (fmt, varargin)
   t = tic ();
 endfunction
 
-function [x, steps, cost] = locate (G, coef, x0, P)
-  ## Damped Newton on both parents' coordinates; returns their mean.
-  W = ones (1, numel (G));
-  X = [x0 x0];
-  cost = allele_cost (X, G, coef, W, P);
-  lambda = 1e-3;
-  for steps = 1:50
-    [g, H] = allele_slope (X, G, coef, W, P);
-    improved = false;
-    while (lambda < 1e12)
-      d = -(H + lambda * eye (numel (g))) \ g;
-      Xn = X + reshape (d, size (X));
-      cn = allele_cost (Xn, G, coef, W, P);
-      if (cn < cost)
-        improved = true;
-        break;
-      endif
-      lambda *= 10;
-    endwhile
-    if (! improved)
-      break;
-    endif
-    lambda = max (lambda / 10, 1e-9);
-    small = abs (cost - cn) < 1e-10 * abs (cost);
-    X = Xn;
-    cost = cn;
-    if (small)
-      break;
-    endif
-  endfor
-  x = mean (X, 2);
-endfunction
-
 here = fileparts (mfilename ("fullpath"));
 root = fileparts (here);
 mexdir = fullfile (root, "build", "mex");
@@ -57,6 +25,9 @@ addpath (mexdir);
 needed = {"lse_combine", "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", ...
           "text_slice", "text_to_bits", "bits_slice", "text_dump"};
 missing = needed(cellfun (@(m) exist (m) != 3, needed));
+if (! exist ("place_individuals", "file"))
+  missing{end+1} = "place_individuals";
+endif
 if (! isempty (missing))
   error ("worked_example:missingModules", "modules not built in %s: %s", mexdir, ...
          strjoin (missing, ", "));
@@ -97,21 +68,20 @@ back = bits_slice (packed, 1:R, 1:C);
 bits_ok = isequal (double (back), carrier) && R == nInd && C == nSnp;
 printf ("done (%.2f s)\n", toc (t));
 
-## 3. Place individuals by Newton steps from a poor start.
+## 3. Place individuals by Newton steps from a poor start (place_individuals:
+##    a line search that never raises the cost, standard errors from the
+##    inverse Hessian).
 nPlace = 12;
-t = say ("[3/5] placing %d individuals by Newton steps", nPlace);
+t = say ("[3/5] placing %d individuals by Newton steps ... ", nPlace);
 coef = struct ("A", A, "B", B);
-P = struct ("nSnp", nSnp, "nDim", nDim, "nPaternal", 1, "nMaternal", 1, "isSame", 0);
-placed = zeros (nDim, nPlace); steps = zeros (1, nPlace); start_err = zeros (1, nPlace);
 start = [1.5; -1.5];
-for i = 1:nPlace
-  [placed(:, i), steps(i)] = locate (G(:, i), coef, start, P);
-  start_err(i) = norm (start - truth(:, i));
-  printf (".");
-  fflush (stdout);
-endfor
+[placed, se, pinfo] = place_individuals (geno(1:nPlace, :), coef, "Start", start);
+steps = [pinfo.iterations];
+start_err = sqrt (sum ((start - truth(:, 1:nPlace)) .^ 2, 1));
 err = sqrt (sum ((placed - truth(:, 1:nPlace)) .^ 2, 1));
-printf (" done (%.2f s)\n", toc (t));
+within = mean (all (abs (placed - truth(:, 1:nPlace)) < 2 * se, 1));
+monotone = all (arrayfun (@(s) all (diff (s.costs) <= 0), pinfo));
+printf ("done (%.2f s)\n", toc (t));
 
 ## 4. Hidden Markov model: a 3-state sequence with a switch event.
 t = say ("[4/5] decoding a 3-state sequence ... ");
@@ -153,12 +123,15 @@ printf ("%-44s %s\n", "text_slice of 5 rows x 200 columns", ifelse_str (slice_ok
 printf ("%-44s %s (%d bytes for %d values)\n", "text_to_bits -> bits_slice round trip", ...
         ifelse_str (bits_ok, "matches", "MISMATCH"), numel (packed), R * C);
 printf ("%-44s\n", "placement (Newton on allele_cost/allele_slope)");
-printf ("    %-5s %-17s %-17s %-10s %-9s %s\n", "ind", "true", "placed", "from dist", "distance", "steps");
+printf ("    %-5s %-17s %-17s %-15s %-10s %-9s %s\n", "ind", "true", "placed", "se", "from dist", ...
+        "distance", "steps");
 for i = 1:nPlace
-  printf ("    %-5d (%6.3f, %6.3f) (%6.3f, %6.3f) %-10.3f %-9.4f %d\n", i, truth(:, i), placed(:, i), ...
-          start_err(i), err(i), steps(i));
+  printf ("    %-5d (%6.3f, %6.3f) (%6.3f, %6.3f) (%5.3f, %5.3f) %-10.3f %-9.4f %d\n", i, truth(:, i), ...
+          placed(:, i), se(:, i), start_err(i), err(i), steps(i));
 endfor
 printf ("%-44s %.4f (median %.4f)\n", "mean distance to true location", mean (err), median (err));
+printf ("%-44s %.0f %% (both coordinates within 2 SE)\n", "placed within their standard errors", 100 * within);
+printf ("%-44s %s\n", "cost along every Newton run", ifelse_str (monotone, "never rises", "MISMATCH: rises"));
 printf ("%-44s %.2f %%\n", "hmm_decode path accuracy", 100 * viterbi_acc);
 printf ("%-44s %.2f %%\n", "hmm_smooth posterior-argmax accuracy", 100 * posterior_acc);
 printf ("%-44s %.3f (best path %.3f)\n", "hmm_smooth logZ", logZ, score);

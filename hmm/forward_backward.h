@@ -27,7 +27,18 @@ void posteriors(const double* alpha, const double* beta, int32_t count, double l
 
 // The whole smoothing call: posteriors into post (n x T) and logZ, the
 // log-likelihood, returned. alpha and beta go into the given n x T tables,
-// or into scratch where those are null.
+// or into scratch where those are null. Where logZ is -realmax, the fold's
+// start (no path of positive likelihood), every posterior is NaN. The two
+// passes run on two threads where thread_cap() allows and the work pays
+// for a thread, and from 64 states on each pass also splits the target
+// states of its steps over threads; the bits are the same either way.
 double forward_backward(const hmm_args& h, double* post, double* alpha, double* beta);
+
+namespace detail {
+// forward_backward with the thread count given (1: the calling thread
+// only), for the tests and benchmarks.
+double forward_backward_threads(const hmm_args& h, double* post, double* alpha, double* beta,
+                                int32_t threads);
+}  // namespace detail
 
 }  // namespace snp

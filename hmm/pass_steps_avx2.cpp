@@ -1,6 +1,10 @@
-#include "hmm/pass_steps_avx2.h"
-
+// The 4-lane forms of the pass folds: four states per vector and up to four
+// vectors side by side, so that independent folds overlap their exp/log
+// latencies. Each lane is one fold with the terms and order of the scalar
+// form (hmm/pass_steps.cpp); the states left over by the vectors take the
+// scalar form. Reached only through kLanes4PassKernels.
 #include "core/vector_math_lanes.h"
+#include "hmm/pass_steps.h"
 
 namespace snp::detail {
 
@@ -8,124 +12,65 @@ using namespace lanes;
 
 namespace {
 
-// V vectors (4V target states) folded side by side: the folds are
-// independent, so their exp/log latencies overlap.
-template <std::size_t V>
-SNP_AVX2 inline void forward_states(const double* cols, const double* prev, int32_t n,
-                                    const double* emission_logs, double* next) {
-    __m256d acc[V];
+// V vectors of folds; term(s, k) the k-th terms of a vector of scores s.
+template <std::size_t V, class Term>
+SNP_AVX2 inline void fold_lanes(const double* scores, int64_t ld, int32_t n, const Term& term,
+                                __m256d* acc) {
     for (std::size_t v = 0; v < V; ++v) acc[v] = set(kLogSumStart);
-    const std::size_t stride = static_cast<std::size_t>(n);
-    const __m256i lane_offsets = _mm256_set_epi64x(3 * int64_t{n}, 2 * int64_t{n}, n, 0);
-    for (int32_t a = 0; a < n; ++a) {
-        const __m256d x = set(prev[a]);
-        const double* base = cols + a;
-        for (std::size_t v = 0; v < V; ++v) {
-            const __m256d s = _mm256_i64gather_pd(base + 4 * v * stride, lane_offsets, 8);
-            acc[v] = logsum4(acc[v], _mm256_add_pd(s, x));
-        }
-    }
-    for (std::size_t v = 0; v < V; ++v)
-        _mm256_storeu_pd(next + 4 * v, _mm256_add_pd(acc[v], _mm256_loadu_pd(emission_logs + 4 * v)));
-}
-
-template <std::size_t V>
-SNP_AVX2 inline void backward_states(const double* rows, int64_t ld, const double* emission_logs,
-                                     const double* after, int32_t n, double* here) {
-    __m256d acc[V];
-    for (std::size_t v = 0; v < V; ++v) acc[v] = set(kLogSumStart);
-    for (int32_t b = 0; b < n; ++b) {
-        const __m256d e = set(emission_logs[b]), y = set(after[b]);
-        const double* s = rows + b * ld;
-        for (std::size_t v = 0; v < V; ++v)
-            acc[v] = logsum4(acc[v], _mm256_add_pd(_mm256_add_pd(e, _mm256_loadu_pd(s + 4 * v)), y));
-    }
-    for (std::size_t v = 0; v < V; ++v) _mm256_storeu_pd(here + 4 * v, acc[v]);
-}
-
-// A forward block and a backward block of V vectors each in one loop: both
-// folds run n terms, and the two passes are independent, so twice the folds
-// overlap.
-template <std::size_t V>
-SNP_AVX2 inline void both_states(const double* cols, const double* prev, const double* forward_logs,
-                                 double* next, const double* rows, int64_t ld,
-                                 const double* backward_logs, const double* after, int32_t n,
-                                 double* here) {
-    __m256d fa[V], ba[V];
-    for (std::size_t v = 0; v < V; ++v) fa[v] = ba[v] = set(kLogSumStart);
-    const std::size_t stride = static_cast<std::size_t>(n);
-    const __m256i lane_offsets = _mm256_set_epi64x(3 * int64_t{n}, 2 * int64_t{n}, n, 0);
     for (int32_t k = 0; k < n; ++k) {
-        const __m256d x = set(prev[k]);
-        const __m256d e = set(backward_logs[k]), y = set(after[k]);
-        const double* base = cols + k;
-        const double* s = rows + k * ld;
-        for (std::size_t v = 0; v < V; ++v) {
-            const __m256d sf = _mm256_i64gather_pd(base + 4 * v * stride, lane_offsets, 8);
-            fa[v] = logsum4(fa[v], _mm256_add_pd(sf, x));
-            ba[v] = logsum4(ba[v], _mm256_add_pd(_mm256_add_pd(e, _mm256_loadu_pd(s + 4 * v)), y));
-        }
-    }
-    for (std::size_t v = 0; v < V; ++v) {
-        _mm256_storeu_pd(next + 4 * v, _mm256_add_pd(fa[v], _mm256_loadu_pd(forward_logs + 4 * v)));
-        _mm256_storeu_pd(here + 4 * v, ba[v]);
+        const double* s = scores + k * ld;
+        for (std::size_t v = 0; v < V; ++v) acc[v] = logsum4(acc[v], term(_mm256_loadu_pd(s + 4 * v), k));
     }
 }
 
-}  // namespace
-
-SNP_AVX2 int32_t both_blocks_avx2(const double* cols, const double* prev, const double* forward_logs,
-                                  double* next, const double* rows, int64_t ld,
-                                  const double* backward_logs, const double* after, int32_t n,
-                                  int32_t w, double* here) {
-    switch (w / 4) {
-        // more than 2 + 2 vectors of folds at once spill registers
-        case 4:
-            both_states<2>(cols, prev, forward_logs, next, rows, ld, backward_logs, after, n, here);
-            both_states<2>(cols + 8 * int64_t{n}, prev, forward_logs + 8, next + 8, rows + 8, ld,
-                           backward_logs, after, n, here + 8);
-            break;
-        case 3:
-            both_states<2>(cols, prev, forward_logs, next, rows, ld, backward_logs, after, n, here);
-            both_states<1>(cols + 8 * int64_t{n}, prev, forward_logs + 8, next + 8, rows + 8, ld,
-                           backward_logs, after, n, here + 8);
-            break;
-        case 2: both_states<2>(cols, prev, forward_logs, next, rows, ld, backward_logs, after, n, here); break;
-        case 1: both_states<1>(cols, prev, forward_logs, next, rows, ld, backward_logs, after, n, here); break;
-        default: return 0;
+// The first w - w%4 states in vectors, as many at a time as f takes.
+template <class F>
+SNP_AVX2 inline int32_t by_vectors(int32_t w, F f) {
+    int32_t i = 0;
+    for (; i + 16 <= w; i += 16) f(std::integral_constant<std::size_t, 4>{}, i);
+    switch ((w - i) / 4) {
+        case 3: f(std::integral_constant<std::size_t, 3>{}, i); break;
+        case 2: f(std::integral_constant<std::size_t, 2>{}, i); break;
+        case 1: f(std::integral_constant<std::size_t, 1>{}, i); break;
+        default: break;
     }
     return w - w % 4;
 }
 
-SNP_AVX2 int32_t forward_block_avx2(const double* cols, const double* prev, int32_t n, int32_t w,
-                                    const double* emission_logs, double* next) {
-    switch (w / 4) {
-        case 4: forward_states<4>(cols, prev, n, emission_logs, next); break;
-        case 3: forward_states<3>(cols, prev, n, emission_logs, next); break;
-        case 2: forward_states<2>(cols, prev, n, emission_logs, next); break;
-        case 1: forward_states<1>(cols, prev, n, emission_logs, next); break;
-        default: return 0;
-    }
-    return w - w % 4;
+SNP_AVX2 void forward_block_lanes4(const double* scores, int64_t ld, const double* prev, int32_t n,
+                                   int32_t w, const double* emission_logs, double* next) {
+    const auto term = [prev](__m256d s, int32_t k) SNP_AVX2 { return add4_in_order(s, set(prev[k])); };
+    const int32_t done = by_vectors(w, [&](auto vectors, int32_t i) SNP_AVX2 {
+        constexpr std::size_t V = decltype(vectors)::value;
+        __m256d acc[V];
+        fold_lanes<V>(scores + i, ld, n, term, acc);
+        for (std::size_t v = 0; v < V; ++v)
+            _mm256_storeu_pd(next + i + 4 * v,
+                             add4_in_order(acc[v], _mm256_loadu_pd(emission_logs + i + 4 * v)));
+    });
+    if (done < w)
+        forward_block_scalar(scores + done, ld, prev, n, w - done, emission_logs + done, next + done);
 }
 
-SNP_AVX2 int32_t backward_block_avx2(const double* rows, int64_t ld, const double* emission_logs,
-                                     const double* after, int32_t n, int32_t w, double* here) {
-    switch (w / 4) {
-        case 4: backward_states<4>(rows, ld, emission_logs, after, n, here); break;
-        case 3: backward_states<3>(rows, ld, emission_logs, after, n, here); break;
-        case 2: backward_states<2>(rows, ld, emission_logs, after, n, here); break;
-        case 1: backward_states<1>(rows, ld, emission_logs, after, n, here); break;
-        default: return 0;
-    }
-    return w - w % 4;
+SNP_AVX2 void backward_block_lanes4(const double* scores, int64_t ld, const double* emission_logs,
+                                    const double* after, int32_t n, int32_t w, double* here) {
+    const auto term = [emission_logs, after](__m256d s, int32_t k) SNP_AVX2 {
+        return add4_in_order(add4_in_order(set(emission_logs[k]), s), set(after[k]));
+    };
+    const int32_t done = by_vectors(w, [&](auto vectors, int32_t i) SNP_AVX2 {
+        constexpr std::size_t V = decltype(vectors)::value;
+        __m256d acc[V];
+        fold_lanes<V>(scores + i, ld, n, term, acc);
+        for (std::size_t v = 0; v < V; ++v) _mm256_storeu_pd(here + i + 4 * v, acc[v]);
+    });
+    if (done < w) backward_block_scalar(scores + done, ld, emission_logs, after, n, w - done, here + done);
 }
 
-SNP_AVX2 void posteriors_avx2(const double* alpha, const double* beta, int32_t count, double logZ,
-                              double underflow, double* out) {
-    const __m256d z = set(logZ), lim = set(underflow);
+SNP_AVX2 void posteriors_lanes4(const double* alpha, const double* beta, int32_t count, double logZ,
+                                double* out) {
+    const __m256d z = set(logZ), lim = set(kExpUnderflow);
     auto one = [&](__m256d al, __m256d be) SNP_AVX2 {
-        const __m256d x = _mm256_sub_pd(_mm256_add_pd(al, be), z);
+        const __m256d x = _mm256_sub_pd(add4_in_order(al, be), z);
         const __m256d under = _mm256_cmp_pd(x, lim, _CMP_LT_OQ);
         // lanes that underflow: any value of the fast path, result +0
         return _mm256_andnot_pd(under, exp4(_mm256_blendv_pd(x, set(-1.0), under)));
@@ -140,5 +85,10 @@ SNP_AVX2 void posteriors_avx2(const double* alpha, const double* beta, int32_t c
         for (int32_t j = p; j < count; ++j) out[j] = ba[j - p];
     }
 }
+
+}  // namespace
+
+const pass_kernels kLanes4PassKernels = {forward_block_lanes4, backward_block_lanes4,
+                                         viterbi_block_scalar, posteriors_lanes4};
 
 }  // namespace snp::detail

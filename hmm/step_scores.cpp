@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/log_domain.h"
+#include "hmm/hmm_terms.h"
+
 namespace snp {
 
 namespace {
@@ -19,7 +22,7 @@ inline double step_score(const hmm_args& h, const double* event_logs, int32_t a,
     double s = 0.0;
     for (int32_t k = 0; k < h.K; ++k) {
         const double wk = w[k * nn];
-        const double with = wk * event_logs[k] + s;
+        const double with = add_in_order(wk * event_logs[k], s);
         s = wk > 0 ? with : s;
     }
     return s;
@@ -29,10 +32,10 @@ inline double step_score(const hmm_args& h, const double* event_logs, int32_t a,
 
 hmm_workspace make_workspace(int32_t n, int32_t K) { return make_workspace(n, K, n); }
 
-hmm_workspace make_workspace(int32_t n, int32_t K, int32_t T) {
+hmm_workspace make_workspace(int32_t n, int32_t K, int32_t table_limit) {
     hmm_workspace ws;
     ws.event_logs = doubles(K);
-    ws.has_table = n <= T;
+    ws.has_table = n <= table_limit;
     ws.scores = doubles(checked_count(int64_t{n} * (ws.has_table ? n : std::min(n, kScoreBlock))));
     ws.column = doubles(n);
     ws.next_column = doubles(n);
@@ -41,15 +44,16 @@ hmm_workspace make_workspace(int32_t n, int32_t K, int32_t T) {
     return ws;
 }
 
-void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
+void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws, score_order order) {
     if (!ws.has_table) {
+        ws.order = order;
         for (int32_t k = 0; k < h.K; ++k)
             ws.event_logs[static_cast<std::size_t>(k)] = log_form(h, h.events[t + k * (h.T - 1)]);
         return;
     }
-    const int32_t n = h.n, nn = n * n;
-    // Same bits in, same logs and same table out.
-    bool same = ws.table_valid;
+    const ptrdiff_t n = h.n, nn = n * n;
+    // Same bits in, same order asked: same logs and same table out.
+    bool same = ws.table_valid && ws.order == order;
     uint64_t* table_events = ws.table_events.get();
     for (int32_t k = 0; k < h.K; ++k) {
         uint64_t b;
@@ -59,48 +63,47 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws) {
     }
     if (same) return;
     ws.table_valid = true;
+    ws.order = order;
     double* event_logs = ws.event_logs.get();
     double* scores = ws.scores.get();
     for (int32_t k = 0; k < h.K; ++k) event_logs[k] = log_form(h, h.events[t + k * (h.T - 1)]);
-    for (int32_t p = 0; p < nn; ++p) scores[p] = 0.0;
-    // Block k of St, read in place, has the layout of the score table:
-    // St(a, k*n + b) sits at k*n*n + a + b*n.
+    for (ptrdiff_t p = 0; p < nn; ++p) scores[p] = 0.0;
+    // The product is formed for every weight but kept only for a positive
+    // one; it has no side effect.
     for (int32_t k = 0; k < h.K; ++k) {
-        const double* w = h.structure + k * nn;
+        const double* w = h.structure + k * nn;  // St(a, k*n + b) at k*n*n + a + b*n
         const double l = event_logs[k];
-        for (int32_t p = 0; p < nn; ++p) {
-            const double s = scores[p];
-            // The product is formed for every weight but kept only for a
-            // positive one; it has no side effect.
-            const double with = w[p] * l + s;
-            scores[p] = w[p] > 0 ? with : s;
+        if (order == score_order::by_source) {
+            for (ptrdiff_t p = 0; p < nn; ++p) {
+                const double s = scores[p];
+                const double with = add_in_order(w[p] * l, s);
+                scores[p] = w[p] > 0 ? with : s;
+            }
+        } else {
+            for (ptrdiff_t a = 0; a < n; ++a)
+                for (ptrdiff_t b = 0; b < n; ++b) {
+                    const double wp = w[a + b * n];
+                    const double s = scores[b + a * n];
+                    const double with = add_in_order(wp * l, s);
+                    scores[b + a * n] = wp > 0 ? with : s;
+                }
         }
     }
 }
 
-}  // namespace snp
-
-namespace snp {
-
-const double* score_columns(const hmm_args& h, hmm_workspace& ws, int32_t b0, int32_t w) {
-    const ptrdiff_t n = h.n;
-    if (ws.has_table) return ws.scores.get() + b0 * n;
-    double* block = ws.scores.get();
-    for (int32_t j = 0; j < w; ++j)
-        for (int32_t a = 0; a < h.n; ++a) block[a + j * n] = step_score(h, ws.event_logs.get(), a, b0 + j);
-    return block;
-}
-
-const double* score_rows(const hmm_args& h, hmm_workspace& ws, int32_t a0, int32_t w, int64_t* ld) {
+const double* score_block(const hmm_args& h, hmm_workspace& ws, int32_t first, int32_t w, int64_t* ld) {
     if (ws.has_table) {
         *ld = h.n;
-        return ws.scores.get() + a0;
+        return ws.scores.get() + first;
     }
     double* block = ws.scores.get();
+    const double* logs = ws.event_logs.get();
     *ld = w;
-    for (int32_t b = 0; b < h.n; ++b)
+    for (int32_t k = 0; k < h.n; ++k)
         for (int32_t i = 0; i < w; ++i)
-            block[i + static_cast<ptrdiff_t>(b) * w] = step_score(h, ws.event_logs.get(), a0 + i, b);
+            block[i + static_cast<ptrdiff_t>(k) * w] = ws.order == score_order::by_source
+                                                           ? step_score(h, logs, first + i, k)
+                                                           : step_score(h, logs, k, first + i);
     return block;
 }
 

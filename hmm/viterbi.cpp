@@ -9,63 +9,51 @@
 #include "core/heap_block.h"
 #include "core/interrupt.h"
 #include "core/log_domain.h"
-#include "hmm/state_blocks.h"
+#include "core/vector_math.h"
+#include "hmm/hmm_terms.h"
+#include "hmm/pass_steps.h"
 
 namespace snp {
 
 namespace {
 
-// B destination states side by side, each its own strict maximum search
-// over a in order.
-template <int B>
-void viterbi_block(const double* scores, const double* prev, int32_t n, int32_t b,
-                   const double* em, const hmm_args& h, double* next, int32_t* from) {
-    double best[std::size_t{B}];
-    int32_t arg[std::size_t{B}];
-    const double* col[std::size_t{B}];
-    for (int j = 0; j < B; ++j) {
-        best[j] = kLogSumStart;
-        arg[j] = 0;
-        col[j] = scores + (b + j) * n;
-    }
-    for (int32_t a = 0; a < n; ++a) {
-        const double x = prev[a];
-        for (int j = 0; j < B; ++j) {
-            const double c = col[j][a] + x;
-            const bool take = c > best[j];
-            best[j] = take ? c : best[j];
-            arg[j] = take ? a : arg[j];
+// The Viterbi recursion; true when any candidate of any step was NaN.
+bool run_viterbi(const hmm_args& h, double* delta, int32_t* psi, hmm_workspace& ws) {
+    const int32_t n = h.n, T = h.T;
+    const math_path path = active_math_path();
+    const math_kernels& math = math_kernels_for(path);
+    const pass_kernels& steps = pass_kernels_for(path);
+    initial_column(h, delta);
+    bool nan = false;
+    interrupt_pacer pacer;
+    for (int32_t t = 0; t + 1 < T; ++t) {
+        pacer.add(step_work(n));
+        fill_step_scores(h, t, ws, score_order::by_target);
+        const double* prev = delta + static_cast<ptrdiff_t>(t) * n;
+        double* next = delta + static_cast<ptrdiff_t>(t + 1) * n;
+        int32_t* from = psi + static_cast<ptrdiff_t>(t + 1) * n;
+        // The emission logs go into the column first, the sums beside them.
+        double* logs = ws.column.get();
+        const double* em = h.emission + static_cast<ptrdiff_t>(t + 1) * n;
+        if (h.log_input) {
+            for (int32_t i = 0; i < n; ++i) logs[i] = em[i];
+        } else {
+            math.log_n(em, logs, static_cast<std::size_t>(n));
+        }
+        for (int32_t b0 = 0; b0 < n; b0 += kScoreBlock) {
+            const int32_t w = std::min(kScoreBlock, n - b0);
+            int64_t ld;
+            const double* s = score_block(h, ws, b0, w, &ld);
+            nan = steps.viterbi_block(s, ld, prev, n, w, logs + b0, next + b0, from + b0) || nan;
         }
     }
-    for (int j = 0; j < B; ++j) {
-        next[b + j] = log_form(h, em[b + j]) + best[j];
-        from[b + j] = arg[j];
-    }
+    return nan;
 }
-
 
 }  // namespace
 
 void viterbi_pass(const hmm_args& h, double* delta, int32_t* psi, hmm_workspace& ws) {
-    const int32_t n = h.n, T = h.T;
-    initial_column(h, delta);
-    interrupt_pacer pacer;
-    for (int32_t t = 0; t + 1 < T; ++t) {
-        pacer.add(step_work(n));
-        fill_step_scores(h, t, ws);
-        const double* prev = delta + t * n;
-        double* next = delta + (t + 1) * n;
-        int32_t* from = psi + (t + 1) * n;
-        const double* em = h.emission + (t + 1) * n;
-        for (int32_t b0 = 0; b0 < n; b0 += kScoreBlock) {
-            const int32_t w = std::min(kScoreBlock, n - b0);
-            const double* cols = score_columns(h, ws, b0, w);
-            for_state_blocks(w, [&](auto width, int32_t j) {
-                viterbi_block<decltype(width)::value>(cols, prev, n, j, em + b0, h, next + b0,
-                                                      from + b0);
-            });
-        }
-    }
+    run_viterbi(h, delta, psi, ws);
 }
 
 int32_t best_final_state(const double* scores, int32_t n, double* best) {
@@ -95,16 +83,20 @@ void viterbi_decode(const hmm_args& h, double* path, double* score) {
     heap_array<int32_t> psi(malloc_int_array(count, 0));
     hmm_workspace ws = make_workspace(n, h.K, T);
 
-    viterbi_pass(h, delta.get(), psi.get(), ws);
+    bool nan = run_viterbi(h, delta.get(), psi.get(), ws);
     double best = kLogSumStart;
     if (n > 0) {
-        const int32_t last = best_final_state(delta.get() + (T - 1) * n, n, &best);
+        const double* final_scores = delta.get() + static_cast<ptrdiff_t>(T - 1) * n;
+        const int32_t last = best_final_state(final_scores, n, &best);
         trace_back(psi.get(), n, T, last, path);
+        for (int32_t i = 0; i < n; ++i) nan = nan || std::isnan(final_scores[i]);
     } else {
         // No state to name: NaN, never a state number that does not exist.
         for (int32_t t = 0; t < T; ++t) path[t] = std::numeric_limits<double>::quiet_NaN();
     }
-    *score = best;
+    // The strict comparisons never choose a NaN, so the search alone would
+    // report the best of the other paths as if the NaN were not there.
+    *score = nan ? std::numeric_limits<double>::quiet_NaN() : best;
 }
 
 }  // namespace snp

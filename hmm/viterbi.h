@@ -24,7 +24,9 @@ void trace_back(const int32_t* psi, int32_t n, int32_t T, int32_t last, double* 
 
 // The whole decoding call: the best path into path (T doubles, 0-based
 // states; NaN everywhere when there is no state) and its score (-realmax
-// when no path exceeds it) into *score.
+// when no path exceeds it) into *score. A NaN among the candidates of any
+// step or among the final scores makes the score NaN; the path is the one
+// the strict search found among the others.
 void viterbi_decode(const hmm_args& h, double* path, double* score);
 
 }  // namespace snp

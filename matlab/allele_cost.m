@@ -59,3 +59,24 @@
 %   several candidates, W(:, i) = 0 sets every pair weight of SNP i to 0.
 %
 %   See also ALLELE_SLOPE, LSE_COMBINE.
+
+%!test
+%! P = struct ('nSnp',1,'nDim',1,'nPaternal',1,'nMaternal',1,'isSame',0);
+%! assert (allele_cost ([0 0], 0, struct ('A',1,'B',0), 1, P), 2 * log (2), 4 * eps);
+%!test
+%! A = [1 -0.5; 0.3 2; -1 0.7];  B = [0.1; -0.2; 0.4];
+%! X = [0.2 -0.3; 0.5 0.1];
+%! P = struct ('nSnp',3,'nDim',2,'nPaternal',1,'nMaternal',1,'isSame',0);
+%! G = [2 0 1];  W = [1 0 1];
+%! o = allele_cost (X, G, struct ('A',A,'B',B), W, P);
+%! Q = P;  Q.nSnp = 2;  keep = [1 3];
+%! o2 = allele_cost (X, G(keep), struct ('A',A(keep,:),'B',B(keep)), W(keep), Q);
+%! assert (o == o2);
+%! assert (o, 2.2912045849, 5e-11);
+%!error <Wrong number of inputs> allele_cost (1, 2, 3, 4)
+%!demo
+%! % Genotypes of one SNP at the origin: the cost is -log P(genotype).
+%! P = struct ('nSnp',1,'nDim',1,'nPaternal',1,'nMaternal',1,'isSame',0);
+%! for g = 0:2
+%!   printf ("genotype %d: cost %.6f\n", g, allele_cost ([0 0], g, struct ('A',1,'B',0), 1, P));
+%! end

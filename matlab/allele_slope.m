@@ -49,3 +49,33 @@
 %   examples/locate_individual.m does the same on simulated data.
 %
 %   See also ALLELE_COST.
+
+%!test
+%! P = struct ('nSnp',1,'nDim',1,'nPaternal',1,'nMaternal',1,'isSame',0);
+%! X = [0 0];
+%! [g, H] = allele_slope (X, 2, struct ('A',1,'B',0), 1, P);
+%! assert (g, [-0.5; -0.5]);
+%! assert (H, diag ([0.25 0.25]));
+%! assert (X - reshape (H \ g, size (X)), [2 2]);
+%!test
+%! A = [1 0; 0 1; 1 1; 1 -1; -1 0.5; 0.5 2];  B = [0; 0.5; 0; 0; -0.5; 0];
+%! G = [2 1 2 0 0 1];  W = ones (1, 6);  S = [eye(2); eye(2)];
+%! P = struct ('nSnp',6,'nDim',2,'nPaternal',1,'nMaternal',1,'isSame',1);
+%! x = [0; 0];
+%! for step = 1:8
+%!   [g, H] = allele_slope (x, G, struct ('A',A,'B',B), W, P);
+%!   x = x - (S'*H*S) \ (S'*g);
+%! end
+%! assert (x, [0.8693; 0.3678], 5e-5);
+%! assert (norm (S'*g) < 1e-10);
+%!demo
+%! % Newton steps for one individual whose parents stand at one place.
+%! A = [1 0; 0 1; 1 1; 1 -1; -1 0.5; 0.5 2];  B = [0; 0.5; 0; 0; -0.5; 0];
+%! G = [2 1 2 0 0 1];  W = ones (1, 6);  S = [eye(2); eye(2)];
+%! P = struct ('nSnp',6,'nDim',2,'nPaternal',1,'nMaternal',1,'isSame',1);
+%! x = [0; 0];
+%! for step = 1:6
+%!   [g, H] = allele_slope (x, G, struct ('A',A,'B',B), W, P);
+%!   printf ("step %d: x = (%.6f, %.6f), |gradient| = %.2e\n", step, x, norm (S'*g));
+%!   x = x - (S'*H*S) \ (S'*g);
+%! end

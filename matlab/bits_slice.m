@@ -33,3 +33,14 @@
 %     1  0
 %
 %   See also TEXT_TO_BITS.
+
+%!test
+%! P = uint8 ([13 1; 2 0]);
+%! assert (bits_slice (P, 1, 1:9), uint8 ([1 0 1 1 0 0 0 0 1]));
+%! assert (bits_slice (P, [2 1 2], [2 9]), uint8 ([1 0; 0 1; 1 0]));
+%!error <Index out of range> bits_slice (uint8 (13), 1, 17)
+%!demo
+%! % The bits of two packed rows, least significant bit first.
+%! P = uint8 ([13 1; 2 0])
+%! bits_slice (P, 1:2, 1:9)
+%! bits_slice (P, [2 1 2], [2 9])

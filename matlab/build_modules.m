@@ -62,6 +62,15 @@ function build_modules (out_dir)
   if ~strcmp (out_dir, canonical (here)) && exist (fullfile (here, 'Contents.m'), 'file')
     copyfile (fullfile (here, 'Contents.m'), out_dir);
   end
+  % The m-file functions of matlab/functions.txt go along too.
+  if ~strcmp (out_dir, canonical (here)) && exist (fullfile (here, 'functions.txt'), 'file')
+    for line = strsplit (fileread (fullfile (here, 'functions.txt')), sprintf ('\n'))
+      f = strtrim (line{1});
+      if ~isempty (f) && f(1) ~= '#'
+        copyfile (fullfile (here, f), out_dir);
+      end
+    end
+  end
 end
 
 function modules = registry (root)

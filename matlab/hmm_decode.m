@@ -8,7 +8,10 @@
 %     SCORE  1x1 log score of that path
 %   Ties go to the lowest state number; a candidate must exceed -realmax to
 %   be chosen, so an impossible position falls back to state 0 and a path
-%   with no possible end scores -realmax.
+%   with no possible end scores -realmax. A NaN among the candidates of any
+%   step or among the final scores (a NaN emission or event value on some
+%   path) makes SCORE NaN; PATH is then the best path found among the
+%   candidates that are not NaN.
 %   With N = 0 there is no state to name: PATH is 1 x T of NaN and SCORE
 %   is -realmax.
 %
@@ -64,3 +67,28 @@
 %   scaled forward-backward pass of the same model, to rounding.
 %
 %   See also HMM_SMOOTH.
+
+%!test
+%! Em = [0.9 0.2 0.8; 0.1 0.8 0.2];
+%! St = [1 0 0 1; 0 1 1 0];
+%! Ev = [0.9 0.1; 0.9 0.1];
+%! [path, score] = hmm_decode (Em, St, Ev, 2, 3);
+%! assert (path, [0 0 0]);
+%! assert (score, -2.8418, 5e-5);
+%!test
+%! Tr = [0.8 0.15 0.05; 0.1 0.7 0.2; 0.2 0.2 0.6];
+%! p0 = [0.5 0.3 0.2];
+%! E = [0.7 0.2 0.1; 0.1 0.6 0.3; 0.2 0.2 0.6];
+%! y = [1 1 2 3 3 2 1 3];
+%! N = size (Tr, 1);  T = numel (y);
+%! EM = log (E(:, y));  EM(:, 1) = EM(:, 1) + log (p0(:)) + log (N);
+%! ST = [-log(Tr), zeros(N)];
+%! EV = [-ones(T-1, 1), zeros(T-1, 1)];
+%! assert (hmm_decode (EM, ST, EV, N, T, 1) + 1, [1 1 2 2 2 2 2 2]);
+%! [post, logZ] = hmm_smooth (EM, ST, EV, N, T, 1);
+%! assert (logZ, -9.1123, 5e-5);
+%!error <Too many output parameters> [a, b, c] = hmm_decode (1, zeros (1, 2), zeros (0, 2), 1, 1)
+%!demo
+%! % The best path of the HMM_SMOOTH example's model, 0-based.
+%! Em = [0.9 0.2 0.8; 0.1 0.8 0.2];
+%! [path, score] = hmm_decode (Em, [1 0 0 1; 0 1 1 0], [0.9 0.1; 0.9 0.1], 2, 3)

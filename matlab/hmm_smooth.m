@@ -20,9 +20,15 @@
 %     LOGZ   1x1 log-likelihood of all the data
 %     ALPHA  N x T forward table (log domain)
 %     BETA   N x T backward table (log domain); last column 0
-%   Log-sums start at -realmax, so a column with no possible state holds
-%   -realmax rather than -Inf.
+%   Log-sums start at -realmax: a state that no step can reach holds
+%   -realmax (plus its emission's log) rather than -Inf, and a state whose
+%   emission is 0 holds -Inf. Where no path is possible at all (LOGZ is
+%   -realmax), every posterior is NaN. A NaN in the inputs spreads to every
+%   entry that depends on it.
 %   With N = 0 the tables are 0 x T and LOGZ is -realmax.
+%   The two passes run on two threads where the work pays for it; the
+%   environment variable SNP_THREADS caps the threads (1: the calling
+%   thread only). The results are the same bits either way.
 %
 %   Errors (message, identifier):
 %     "Too few input parameters, at least 5."  hmm_smooth:tooFewInputs
@@ -54,3 +60,17 @@
 %   give the posteriors and log-likelihood of that model here).
 %
 %   See also HMM_DECODE, LSE_COMBINE.
+
+%!test
+%! Em = [0.9 0.2 0.8; 0.1 0.8 0.2];
+%! St = [1 0 0 1; 0 1 1 0];
+%! Ev = [0.9 0.1; 0.9 0.1];
+%! [post, logZ] = hmm_smooth (Em, St, Ev, 2, 3);
+%! assert (post, [0.8728 0.7642 0.8161; 0.1272 0.2358 0.1839], 5e-5);
+%! assert (logZ, -2.5333, 5e-5);
+%! assert (sum (post, 1), ones (1, 3), 1e-15);
+%!error <Too few input parameters> hmm_smooth (1, 2, 3, 4)
+%!demo
+%! % Two states, stay with 0.9 or switch with 0.1 at each step.
+%! Em = [0.9 0.2 0.8; 0.1 0.8 0.2];
+%! [post, logZ] = hmm_smooth (Em, [1 0 0 1; 0 1 1 0], [0.9 0.1; 0.9 0.1], 2, 3)

@@ -36,3 +36,12 @@
 %     0   0
 %
 %   See also HMM_SMOOTH, ALLELE_COST.
+
+%!assert (lse_combine ([-1000 -1001 -1002]), -999.5924, 5e-5)
+%!assert (log (sum (exp ([-1000 -1001 -1002]))), -Inf)
+%!assert (lse_combine ([0 1; 2 3], 0), log (exp ([0 1; 2 3]) + 1))
+%!assert (lse_combine ([0 0]), log (2))
+%!assert (lse_combine ([]), -realmax)
+%!demo
+%! x = [-1000 -1001 -1002];
+%! printf ("lse_combine(x) = %.4f; log(sum(exp(x))) = %g\n", lse_combine (x), log (sum (exp (x))));

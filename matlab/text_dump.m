@@ -69,3 +69,25 @@
 %     0
 %
 %   See also TEXT_SLICE, TEXT_TO_BITS, DLMWRITE.
+
+%!test
+%! f = [tempname() '.txt'];
+%! unwind_protect
+%!   text_dump ([1 2; 3 4], f, ' %d');
+%!   assert (fileread (f), sprintf (' 1 2\n 3 4\n'));
+%!   X = rand (3);
+%!   text_dump (X, f, '%.17g ');
+%!   assert (isequal (text_slice (f, 1:3, 1:3), X));
+%!   text_dump ([], f, '%g');
+%!   assert (numel (fileread (f)), 0);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+%!demo
+%! % A matrix written with one C format, and read back exactly.
+%! f = [tempname() '.txt'];
+%! X = magic (3) / 7;
+%! text_dump (X, f, '%.17g ');
+%! disp (fileread (f));
+%! disp (isequal (text_slice (f, 1:3, 1:3), X));
+%! delete (f);

@@ -92,3 +92,40 @@
 %     2   1   0
 %
 %   See also TEXT_TO_BITS, TEXT_DUMP, DLMREAD.
+
+%!test
+%! f = [tempname() '.txt'];
+%! fid = fopen (f, 'w'); fprintf (fid, '%d %d %d %d\n', magic (4)'); fclose (fid);
+%! unwind_protect
+%!   assert (text_slice (f, [2 4], [1 3]), [5 10; 4 15]);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+%!test
+%! f = [tempname() '.txt'];
+%! fid = fopen (f, 'w');
+%! fprintf (fid, '# id snp1 snp2 snp3\n0 1 2\n# batch 2\n2 2 0\n'); fclose (fid);
+%! unwind_protect
+%!   assert (text_slice (f, 2, 1:3), [0 1 2]);
+%!   L = find (! strncmp (strsplit (fileread (f), "\n"), '#', 1));
+%!   assert (text_slice (f, L(2), 1:3), [2 2 0]);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+%!test
+%! f = [tempname() '.csv'];  g = [tempname() '.txt'];
+%! fid = fopen (f, 'w'); fprintf (fid, '1,0,2\n2,1,0\n'); fclose (fid);
+%! unwind_protect
+%!   assert (text_slice (f, 1:2, 1), [1; 2]);
+%!   fid = fopen (g, 'w'); fputs (fid, strrep (fileread (f), ',', ' ')); fclose (fid);
+%!   assert (text_slice (g, 1:2, 1:3), [1 0 2; 2 1 0]);
+%! unwind_protect_cleanup
+%!   delete (f, g);
+%! end_unwind_protect
+%!demo
+%! % Rows 2 and 4, columns 1 and 3 of a 4 x 4 table file.
+%! f = [tempname() '.txt'];
+%! fid = fopen (f, 'w'); fprintf (fid, '%d %d %d %d\n', magic (4)'); fclose (fid);
+%! disp (fileread (f));
+%! disp (text_slice (f, [2 4], [1 3]));
+%! delete (f);

@@ -78,3 +78,33 @@
 %     1  1  1  1  0  0  0  0  0
 %
 %   See also BITS_SLICE, TEXT_SLICE, TEXT_DUMP.
+
+%!test
+%! f = [tempname() '.txt'];
+%! fid = fopen (f, 'w');
+%! fprintf (fid, '# two rows\n1 0 1 1 0 0 0 0 1\n0 1 0 0 0 0 0 0 0\n'); fclose (fid);
+%! unwind_protect
+%!   [P, R, C] = text_to_bits (f);
+%!   assert (P, uint8 ([13 1; 2 0]));
+%!   assert ([R C], [2 9]);
+%!   assert (bits_slice (P, 1:R, 1:C), uint8 ([1 0 1 1 0 0 0 0 1; 0 1 0 0 0 0 0 0 0]));
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+%!test
+%! f = [tempname() '.txt'];
+%! fid = fopen (f, 'w'); fprintf (fid, '1 01 +1 1.7 0 2 -1 4294967297 NA\n'); fclose (fid);
+%! unwind_protect
+%!   warning ('off', 'all', 'local');
+%!   [P, R, C] = text_to_bits (f);
+%!   assert (bits_slice (P, 1, 1:C), uint8 ([1 1 1 1 0 0 0 0 0]));
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+%!demo
+%! % A 0/1 table packed eight values per byte, and read back.
+%! f = [tempname() '.txt'];
+%! fid = fopen (f, 'w'); fprintf (fid, '1 0 1 1 0 0 0 0 1\n0 1 0 0 0 0 0 0 0\n'); fclose (fid);
+%! [P, R, C] = text_to_bits (f)
+%! bits_slice (P, 1:R, 1:C)
+%! delete (f);

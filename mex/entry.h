@@ -23,6 +23,7 @@ void run_entry(const char* module, const failure_text (&table)[N], Body&& body) 
     char id[96] = {0};
     char text[256] = {0};
     bool failed = false;
+    char where[64] = {0};
     const failure_text* row = nullptr;
     pending_warnings warnings;
     try {
@@ -30,6 +31,7 @@ void run_entry(const char* module, const failure_text (&table)[N], Body&& body) 
         body(&warnings);
     } catch (const failure_error& f) {
         row = find_failure(table, f.code);
+        std::snprintf(where, sizeof where, "%s", f.where);
         failed = true;
     } catch (const std::bad_alloc&) {
         row = find_failure(table, failure::out_of_memory);
@@ -43,7 +45,8 @@ void run_entry(const char* module, const failure_text (&table)[N], Body&& body) 
     }
     if (row) {
         std::snprintf(id, sizeof id, "%s:%s", module, row->reason);
-        std::snprintf(text, sizeof text, "%s", row->message);
+        if (where[0]) std::snprintf(text, sizeof text, "%s: %s", row->message, where);
+        else std::snprintf(text, sizeof text, "%s", row->message);
     } else {
         // A code the module's table lacks is a bug of ours; still end cleanly.
         std::snprintf(id, sizeof id, "%s:internal", module);

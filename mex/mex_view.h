@@ -91,6 +91,12 @@ public:
         return static_cast<uint8_t*>(mxGetData(plhs_[slot]));
     }
 
+    void create_texts(int slot, const std::vector<std::string>& texts) {
+        plhs_[slot] = mxCreateCellMatrix(1, static_cast<mwSize>(texts.size()));
+        for (size_t i = 0; i < texts.size(); ++i)
+            mxSetCell(plhs_[slot], static_cast<mwIndex>(i), mxCreateString(texts[i].c_str()));
+    }
+
     // Beyond the buffers' room a warning is dropped: one per reason and call
     // is the rule.
     void warn(const char* reason, const char* text) {

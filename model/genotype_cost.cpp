@@ -26,8 +26,8 @@ constexpr int32_t kPairBatch = 256;
 
 // lq[c] = L(q) and lnq[c] = L(nq) as softplus_pair gives them, the shared
 // tails of all columns taken at once.
-void softplus_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, int32_t nCols,
-                      column_terms& t) {
+void softplus_columns(const math_kernels& mk, const genotype_inputs& in, int32_t i, const model_dims* dims,
+                      int32_t nCols, column_terms& t) {
     // Raw pointers: the columns count in the host's signed 32 bits.
     double* tail = t.tail.data();
     double* q = t.q.data();
@@ -39,7 +39,7 @@ void softplus_columns(const genotype_inputs& in, int32_t i, const model_dims* di
         q[c] = v.q;
         nq[c] = v.nq;
     }
-    shared_tails(q, nq, nCols, tail);
+    shared_tails(mk, q, nq, nCols, tail);
     for (int32_t c = 0; c < nCols; ++c) {
         const q_pair v{q[c], nq[c]};
         if (!shares_tail(v)) {
@@ -66,6 +66,8 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     // Candidate column of maternal candidate k.
     const int32_t mat0 = dims->isSame != 0 ? 0 : nP;
     const int32_t nCols = dims->isSame != 0 ? nP : nP + nM;
+    // The path is chosen once for the call, not at each array call.
+    const math_kernels& mk = math_kernels_for(active_math_path());
     // The inputs back one scratch entry per column (X holds nDim values per
     // column, W a weight per pair and SNP) except when nDim = 0 and no SNP
     // has a pair: the counts alone could then ask for any amount of memory
@@ -103,14 +105,14 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
                 const q_pair v = candidate_q(in, i, c, dims);
                 arg[c] = g == 0 ? v.q : v.nq;
             }
-            logsum_xc_n(arg, 0.0, lq, scratch);
+            mk.logsum_xc_n(arg, 0.0, lq, scratch);
             for (int32_t j = 0; j < nP; ++j)
                 total = probRow(in.W, j, i, dims) * lq[j] + total;
             for (int32_t k = 0; k < nM; ++k)
                 total = probCol(in.W, k, i, dims) * lq[mat0 + k] + total;
         } else {
             if (nP == 0 || nM == 0) continue;
-            softplus_columns(in, i, dims, nCols, t);
+            softplus_columns(mk, in, i, dims, nCols, t);
             const double* w = weight_column(in.W, i);
             // Pairs (j, k) in order j, then k, in batches.
             const int64_t pairs = int64_t{nP} * nM;
@@ -123,7 +125,7 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
                     pb[p] = -lnq[j] - lq[mat0 + k];
                     if (++k == nM) k = 0, ++j;
                 }
-                logsum_xy_n(pa, pb, pa, static_cast<size_t>(count));
+                mk.logsum_xy_n(pa, pb, pa, static_cast<size_t>(count));
                 for (int32_t p = 0, j = j0, k = k0; p < count; ++p) {
                     total = total - w[j + static_cast<ptrdiff_t>(k) * nP] * pa[p];
                     if (++k == nM) k = 0, ++j;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/interrupt.h"
@@ -53,8 +54,8 @@ constexpr int32_t kBatch = 256;
 
 // terms[c] for every column, as log_frequencies and the scalar exp calls
 // give them (1 - f enters the second derivatives only).
-void het_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, int32_t nCols,
-                 bool second, het_terms* terms) {
+void het_columns(const math_kernels& mk, const genotype_inputs& in, int32_t i, const model_dims* dims,
+                 int32_t nCols, bool second, het_terms* terms) {
     double q[kBatch], nq[kBatch], tail[kBatch], lam[kBatch], mu[kBatch];
     for (int32_t c0 = 0; c0 < nCols; c0 += kBatch) {
         const int32_t count = std::min(kBatch, nCols - c0);
@@ -64,7 +65,7 @@ void het_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, i
             q[c] = v.q;
             nq[c] = v.nq;
         }
-        shared_tails(q, nq, count, tail);
+        shared_tails(mk, q, nq, count, tail);
         for (int32_t c = 0; c < count; ++c) {
             const q_pair v{q[c], nq[c]};
             if (!shares_tail(v)) {
@@ -80,8 +81,8 @@ void het_columns(const genotype_inputs& in, int32_t i, const model_dims* dims, i
                 lam[c] = -(v.nq + t);
             }
         }
-        exp_n(lam, q, n);  // F
-        if (second) exp_n(mu, nq, n);  // Q
+        mk.exp_n(lam, q, n);  // F
+        if (second) mk.exp_n(mu, nq, n);  // Q
         for (int32_t c = 0; c < count; ++c) {
             het_terms& t = terms[c0 + c];
             t.lam = lam[c];
@@ -114,8 +115,8 @@ void homozygous(const model_dims* dims, const genotype_inputs& in, int32_t i, in
     for (int32_t k = 0; k < nM; ++k) step(nP + k, probCol(in.W, k, i, dims), f[mat0 + k]);
 }
 
-void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
-                  const het_terms* terms, int32_t mat0, mat2d* gradient, mat2d* hessian) {
+void heterozygous(const math_kernels& mk, const model_dims* dims, const genotype_inputs& in, int32_t i,
+                  const het_terms* terms, int32_t mat0, mat2d* gradient, mat2d* hessian, bool mirror) {
     const int32_t nP = std::max(dims->nPaternal, 0);
     const int32_t nM = std::max(dims->nMaternal, 0);
     const double* w_col = weight_column(in.W, i);
@@ -133,7 +134,7 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
             lb[x] = p.mu + m.lam;
             if (++k == nM) k = 0, ++j;
         }
-        logsum_xy_n(la, lb, ell, static_cast<size_t>(count));
+        mk.logsum_xy_n(la, lb, ell, static_cast<size_t>(count));
         for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
             const het_terms& p = terms[j];
             const het_terms& m = terms[mat0 + k];
@@ -150,7 +151,7 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
             }
             if (++k == nM) k = 0, ++j;
         }
-        exp_n(args, args, static_cast<size_t>(count) * static_cast<size_t>(per_pair));
+        mk.exp_n(args, args, static_cast<size_t>(count) * static_cast<size_t>(per_pair));
         for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
             const het_terms& p = terms[j];
             const het_terms& m = terms[mat0 + k];
@@ -169,11 +170,45 @@ void heterozygous(const model_dims* dims, const genotype_inputs& in, int32_t i,
                 addHessian(hessian, j, j, in.A, i, dims, h_pp);
                 addHessian(hessian, nP + k, nP + k, in.A, i, dims, h_mm);
                 addHessian(hessian, j, nP + k, in.A, i, dims, cross);
-                addHessian(hessian, nP + k, j, in.A, i, dims, cross);
+                // (nP + k, j) receives the same terms in the same order:
+                // copied from (j, nP + k) at the end where both start equal.
+                if (!mirror) addHessian(hessian, nP + k, j, in.A, i, dims, cross);
             }
             if (++k == nM) k = 0, ++j;
         }
     }
+}
+
+// Block (a, b) of the Hessian: nDim x nDim at rows a*nDim, columns b*nDim.
+double* hessian_block(mat2d* hessian, int32_t a, int32_t b, int32_t nDim) {
+    return hessian->data + static_cast<ptrdiff_t>(a) * nDim +
+           static_cast<ptrdiff_t>(b) * nDim * hessian->rows;
+}
+
+// Whether every block (j, nP + k) has the bits of block (nP + k, j): then
+// the pairs' cross terms, the same for both, need forming in one only.
+bool cross_blocks_equal(mat2d* hessian, int32_t nP, int32_t nM, int32_t nDim) {
+    const ptrdiff_t n = hessian->rows;
+    for (int32_t j = 0; j < nP; ++j)
+        for (int32_t k = 0; k < nM; ++k) {
+            const double* x = hessian_block(hessian, j, nP + k, nDim);
+            const double* y = hessian_block(hessian, nP + k, j, nDim);
+            for (int32_t d2 = 0; d2 < nDim; ++d2)
+                if (std::memcmp(x + d2 * n, y + d2 * n, sizeof(double) * static_cast<size_t>(nDim)) != 0)
+                    return false;
+        }
+    return true;
+}
+
+void copy_cross_blocks(mat2d* hessian, int32_t nP, int32_t nM, int32_t nDim) {
+    const ptrdiff_t n = hessian->rows;
+    for (int32_t j = 0; j < nP; ++j)
+        for (int32_t k = 0; k < nM; ++k) {
+            const double* x = hessian_block(hessian, j, nP + k, nDim);
+            double* y = hessian_block(hessian, nP + k, j, nDim);
+            for (int32_t d2 = 0; d2 < nDim; ++d2)
+                std::memcpy(y + d2 * n, x + d2 * n, sizeof(double) * static_cast<size_t>(nDim));
+        }
 }
 
 }  // namespace
@@ -199,21 +234,25 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
     const int64_t block = hessian ? int64_t{dims->nDim} * dims->nDim : dims->nDim;
     const int64_t per_snp =
         int64_t{nCols} * (dims->nDim + 1) + (int64_t{nP} * nM + nP + nM) * (block + 1);
+    const bool mirror = hessian && cross_blocks_equal(hessian, nP, nM, dims->nDim);
+    // The path is chosen once for the call, not at each array call.
+    const math_kernels& mk = math_kernels_for(active_math_path());
     interrupt_pacer pacer;
     for (int32_t i = 0; i < dims->nSnp; ++i) {
         pacer.add(per_snp);
         const int32_t g = genotype_code(in.genotype[i]);
         if (g == 0 || g == 2) {
             for (int32_t c = 0; c < nCols; ++c) f[c] = candidate_q(in, i, c, dims).nq;
-            exp_n(f, f, static_cast<size_t>(nCols));
+            mk.exp_n(f, f, static_cast<size_t>(nCols));
             for (int32_t c = 0; c < nCols; ++c) f[c] = 1.0 / (f[c] + 1.0);
             homozygous(dims, in, i, g, f, mat0, gradient, hessian);
         } else {
             if (nP == 0 || nM == 0) continue;
-            het_columns(in, i, dims, nCols, hessian != nullptr, terms);
-            heterozygous(dims, in, i, terms, mat0, gradient, hessian);
+            het_columns(mk, in, i, dims, nCols, hessian != nullptr, terms);
+            heterozygous(mk, dims, in, i, terms, mat0, gradient, hessian, mirror);
         }
     }
+    if (mirror) copy_cross_blocks(hessian, nP, nM, dims->nDim);
 }
 
 }  // namespace snp

@@ -89,13 +89,14 @@ inline bool shares_tail(q_pair v) {
 
 // The shared tails of count candidates at once: tail[c] = logsum_tail(-|q|)
 // for each candidate that shares_tail, any value for the others; the exp
-// and log of all of them run as one array call.
-inline void shared_tails(const double* q, const double* nq, int32_t count, double* tail) {
+// and log of all of them run as one array call of the call's path.
+inline void shared_tails(const math_kernels& mk, const double* q, const double* nq, int32_t count,
+                         double* tail) {
     for (int32_t c = 0; c < count; ++c) {
         const double d = q[c] > 0.0 ? -q[c] : q[c];
         tail[c] = shares_tail({q[c], nq[c]}) && !(d < kLogSumNegligible) ? d : -1.0;
     }
-    log_exp_plus_one_n(tail, tail, static_cast<size_t>(count));
+    mk.log_exp_plus_one_n(tail, tail, static_cast<size_t>(count));
     for (int32_t c = 0; c < count; ++c) {
         const double d = q[c] > 0.0 ? -q[c] : q[c];
         if (d < kLogSumNegligible) tail[c] = 0.0;

@@ -16,6 +16,7 @@ sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date +%Y-%m-%d)/" \
 cp "$root/COPYING" "$pkg/"
 registry="$root/calls/registry.txt"
 modules() { awk '!/^[ \t]*(#|$)/' "$registry"; }
+functions() { sed -n -E 's/^([^#[:space:]][^[:space:]]*[.]m)[[:space:]]*$/\1/p' "$root/matlab/functions.txt"; }
 # The index: the package's title, then each group with its modules, in the
 # order of the list of modules.
 {
@@ -24,11 +25,16 @@ modules() { awk '!/^[ \t]*(#|$)/' "$registry"; }
                    if (!(g in seen)) { seen[g] = 1; order[++n] = g }
                    list[g] = list[g] "\n " $1 }
                  END { for (i = 1; i <= n; i++) printf "%s%s\n", order[i], list[order[i]] }'
+  # The functions (snp_kernels.m is the package's overview, not a function).
+  echo "Placement and standard HMMs"
+  for f in $(functions); do [ "$f" = snp_kernels.m ] || echo " ${f%.m}"; done
 } > "$pkg/INDEX"
 modules | while read -r module areas help outputs doubles group; do
   cp "$root/$help" "$pkg/inst/$module.m"
 done
 [ -f "$root/matlab/Contents.m" ] && cp "$root/matlab/Contents.m" "$pkg/inst/"
+# The m-files written in the host language, beside the modules.
+for f in $(functions); do cp "$root/matlab/$f" "$pkg/inst/"; done
 areas=$(modules | awk '{gsub(",", " ", $2); print $2}' | tr ' ' '\n' | awk '!seen[$0]++')
 for d in calls mex $areas; do
   [ -d "$root/$d" ] || continue
@@ -36,6 +42,7 @@ for d in calls mex $areas; do
     while read -r f; do mkdir -p "$pkg/src/$(dirname "$f")"; cp "$root/$f" "$pkg/src/$f"; done
 done
 cp "$root/package/Makefile.src" "$pkg/src/Makefile"
+cp "$root/package/post_install.m" "$pkg/"
 cp "$registry" "$pkg/src/calls/"
 cp "$root/cmake/mex_exports.map" "$root/cmake/numeric_flags.txt" "$pkg/src/"
 mkdir -p "$out"

@@ -3,35 +3,14 @@
 # Octave tests against build/mex), the C++ and Octave tests again with ASan
 # and UBSan (sanitized modules in Octave with the runtime preloaded),
 # and a short fuzz pass; then checks that the run left the working tree as
-# it was. Warnings are errors here. Ends with one line "N passed, M failed".
+# it was. Warnings are errors here. Ends with one line "N passed, M failed,
+# K skipped", after the list of what was skipped and why; a skipped test is
+# never counted as passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${SNP_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-passed=0
-failed=0
-status=0
-run_tree() {  # dir, cmake options...
-  local dir=$1; shift
-  if ! cmake -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1; then
-    cat "$dir.configure.log"; status=1; failed=$((failed + 1)); return
-  fi
-  if ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
-    tail -n 60 "$dir.build.log"; status=1; failed=$((failed + 1)); return
-  fi
-  local log="$dir/ctest.log"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-  local line total fails
-  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
-  total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
-  fails=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
-  if [ -n "$line" ]; then
-    passed=$((passed + total - fails)); failed=$((failed + fails))
-  else
-    status=1; failed=$((failed + 1))
-  fi
-}
+. tests/ctest_tally.sh
 
 # What the tree looked like before: the run must leave it so.
 tree_before=$(git status --porcelain 2>/dev/null || true)
@@ -46,7 +25,7 @@ if command -v clang++ >/dev/null 2>&1; then
   run_tree build-fuzz $strict -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNP_FUZZ=ON \
     -DSNP_TESTS=OFF -DSNP_OCTAVE=OFF -DSNP_BENCH=OFF -DSNP_FUZZ_SECONDS="${SNP_FUZZ_SECONDS:-8}"
 else
-  echo "clang++ not found: fuzz pass skipped"
+  skip "build-fuzz: clang++ not found: the fuzz pass did not run (install clang)"
 fi
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   tree_after=$(git status --porcelain)
@@ -58,5 +37,13 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     passed=$((passed + 1))
   fi
 fi
-echo "$passed passed, $failed failed"
+if [ "${#inner[@]}" -gt 0 ]; then
+  echo "cases skipped inside passing tests (not counted):"
+  printf '  %s\n' "${inner[@]}"
+fi
+if [ "$skipped" -gt 0 ]; then
+  echo "skipped:"
+  printf '  %s\n' "${skips[@]}"
+fi
+echo "$passed passed, $failed failed, $skipped skipped"
 exit $status

@@ -364,6 +364,19 @@ void mxSetField(mxArray* a, mwIndex index, const char* name, mxArray* value) {
     raise("standIn:noField", "mxSetField on a field the struct lacks");
 }
 
+void mxSetCell(mxArray* a, mwIndex index, mxArray* value) {
+    if (a->cls != mxCELL_CLASS || index >= a->cells.size()) raise("standIn:noCell", "mxSetCell outside the cell array");
+    mxArray*& slot = a->cells[index];
+    destroy(slot);
+    slot = value;
+    if (value) value->owned_by_parent = true;
+}
+
+mxArray* mxGetCell(const mxArray* a, mwIndex index) {
+    if (a->cls != mxCELL_CLASS || index >= a->cells.size()) raise("standIn:noCell", "mxGetCell outside the cell array");
+    return a->cells[index];
+}
+
 void mxDestroyArray(mxArray* a) { destroy(a); }
 
 void* mxMalloc(size_t n) {

@@ -76,6 +76,8 @@ mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char** name
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n);
 mxArray* mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity c);
 void mxSetField(mxArray* a, mwIndex index, const char* name, mxArray* value);
+void mxSetCell(mxArray* a, mwIndex index, mxArray* value);
+mxArray* mxGetCell(const mxArray* a, mwIndex index);
 void mxDestroyArray(mxArray* a);
 void* mxMalloc(size_t n);
 void* mxCalloc(size_t n, size_t size);

@@ -9,6 +9,9 @@ single values, named tuples for several results, keywords for options.
   hmm_smooth, hmm_decode      log-domain forward-backward, Viterbi
   lse_combine                 log-sum-exp, of all elements or along an axis
   text_slice, text_to_bits, bits_slice, text_dump   matrix files
+  bed_info, bed_slice, vcf_slice   genotype files (PLINK .bed, VCF/BCF)
+  place_individual(s)         Newton placement on the map, serial or on Dask
+  hmm_path, hmm_posterior     the standard discrete HMM (hmmviterbi/hmmdecode)
 
 snp_kernels.octave has the Octave forms (1-based, Octave's shapes, nargout)
 for ported code. Errors: snp_kernels.errors. help(snp_kernels.<name>) gives
@@ -30,7 +33,11 @@ from .hmm import *  # noqa: F401,F403
 from .log_sum import *  # noqa: F401,F403
 from .matrix_files import *  # noqa: F401,F403
 
-_AREAS = (log_sum, genotype_model, hmm, matrix_files, genotype_files)
+from . import placement, standard_hmm
+from .placement import *  # noqa: F401,F403
+from .standard_hmm import *  # noqa: F401,F403
+
+_AREAS = (log_sum, genotype_model, hmm, matrix_files, genotype_files, placement, standard_hmm)
 
 __all__ = [name for area in _AREAS for name in area.__all__] + [
     "octave", "errors", "__version__",

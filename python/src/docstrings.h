@@ -174,4 +174,58 @@ Example:
   >>> text_dump(np.random.rand(3, 3), 'r.txt', '%.17g ')   # reads back exactly
 )doc";
 
+constexpr const char* bed_info = R"doc(bed_info(file) -> (nSample, nSnp)
+
+The sample count (lines of NAME.fam) and SNP count (lines of NAME.bim) of
+the PLINK binary genotype file NAME.bed, as 1 x 1 float64 arrays, after
+checking its magic bytes 0x6c 0x1b 0x01 (SNP-major; sample-major files,
+files without the magic and PLINK 2 .pgen files are refused, each with
+its own message) and its size, exactly 3 + nSnp * ceil(nSample / 4).
+file: str, bytes or os.PathLike.
+
+Example (3 samples, 2 SNPs):
+  >>> open('g.bed', 'wb').write(bytes([108, 27, 1, 24, 47]))
+  >>> open('g.fam', 'w').write('f1 i1 0 0 0 -9\nf2 i2 0 0 0 -9\nf3 i3 0 0 0 -9\n')
+  >>> open('g.bim', 'w').write('1\tsnp1\t0\t100\tG\tA\n1\tsnp2\t0\t200\tG\tA\n')
+  >>> bed_info('g.bed')                             # (3, 2) as 1 x 1 arrays
+)doc";
+
+constexpr const char* bed_slice = R"doc(bed_slice(file, rows, cols[, count]) -> array of len(rows) x len(cols)
+
+Genotypes of the chosen samples (rows: 1-based .fam lines) at the chosen
+SNPs (cols: 1-based .bim lines) of a PLINK .bed file, checked as bed_info
+checks it: the count 0, 1, 2 of the A1 allele (.bim column 5, as
+plink1.9 --recode A), or of A2 (column 6) with count='A2'; NaN for a
+missing call. rows and cols: arrays of whole numbers of any shape, in any
+order, with repeats (Python lists of ints work). Only the wanted SNP
+blocks are read; a file changed or cut short meanwhile is refused. For a
+0-based index, add 1.
+
+Example (the file of bed_info's example):
+  >>> bed_slice('g.bed', [1, 2, 3], [1, 2])         # [[2, 0], [1, 0], [nan, 1]]
+  >>> bed_slice('g.bed', [3, 1, 3], [2], 'A2')      # [[1], [2], [1]]
+)doc";
+
+constexpr const char* vcf_slice = R"doc(vcf_slice(file, samples, records[, field]) -> (G, names)
+
+Genotypes of a VCF, bgzipped VCF or BCF file (through htslib): G is
+len(samples) x (records chosen), the count of non-reference alleles in each
+GT call (haploid calls 0/1), NaN where any allele is missing; names the
+list of the chosen samples' names. samples: 1-based positions in the
+header's sample list. records: 1-based record numbers in file order (any
+order, repeats), or a region str 'chr', 'chr:beg' or 'chr:beg-end' (every
+overlapping record; a .vcf.gz needs its .tbi/.csi, a BCF its .csi; a plain
+VCF is scanned). field='DS' reads dosages instead. A multi-allelic
+record is refused with its CHROM:POS named.
+
+Example:
+  >>> open('v.vcf', 'w').write('##fileformat=VCFv4.2\n##contig=<ID=1>\n'
+  ...   '##FORMAT=<ID=GT,Number=1,Type=String,Description="Genotype">\n'
+  ...   '#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tann\tbob\tcy\n'
+  ...   '1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t./.\n'
+  ...   '1\t200\trs2\tC\tT\t.\t.\t.\tGT\t0|0\t1|0\t0/1\n')
+  >>> G, names = vcf_slice('v.vcf', [3, 1], [1, 2])  # [[nan, 1], [1, 0]], ['cy', 'ann']
+  >>> vcf_slice('v.vcf', [2], '1:150-250')[0]      # [[1]]
+)doc";
+
 }  // namespace snp::python::doc

@@ -37,7 +37,9 @@ template <std::size_t N>
         throw module_error{failure_kind::argument, std::string(module) + ":internal",
                            "internal error", 0, std::string()};
     const bool on_file = row->kind == failure_kind::file || row->kind == failure_kind::content;
-    throw module_error{row->kind, std::string(module) + ":" + row->reason, row->message,
+    std::string message = row->message;
+    if (f.where[0]) message += std::string(": ") + f.where;
+    throw module_error{row->kind, std::string(module) + ":" + row->reason, message,
                        f.sys_errno, on_file ? file : std::string()};
 }
 

@@ -228,6 +228,13 @@ uint8_t* numpy_view::create_bytes(int slot, int64_t rows, int64_t cols) {
     return data;
 }
 
+void numpy_view::create_texts(int slot, const std::vector<std::string>& texts) {
+    py::list names;
+    for (const std::string& t : texts) names.append(py::str(t));
+    if (results_.size() <= static_cast<size_t>(slot)) results_.resize(static_cast<size_t>(slot) + 1);
+    results_[static_cast<size_t>(slot)] = std::move(names);
+}
+
 void numpy_view::warn(const char* reason, const char* text) {
     warnings_.emplace_back(std::string(module_) + ":" + reason, text);
 }

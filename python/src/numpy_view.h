@@ -47,6 +47,7 @@ public:
 
     double* create_doubles(int slot, int64_t rows, int64_t cols);
     uint8_t* create_bytes(int slot, int64_t rows, int64_t cols);
+    void create_texts(int slot, const std::vector<std::string>& texts);
 
     void warn(const char* reason, const char* text);
 

@@ -54,6 +54,26 @@ function octave_problems (folder)
   k = put_case (folder, k, "text_to_bits", 3, {"bits.txt"}, {Pk, R, C});
   k = put_case (folder, k, "bits_slice", 1, {Pk, [25 1 3 3], [70 1 8 9 64]}, ...
                 {bits_slice(Pk, [25 1 3 3], [70 1 8 9 64])});
+  ## Genotype files: a .bed of 5 samples x 3 SNPs (random bytes: every
+  ## call kind) and a VCF of 3 samples.
+  stem = fullfile (folder, "g");
+  fid = fopen ([stem ".bed"], "w"); fwrite (fid, [108 27 1 randi([0 255], 1, 6)]); fclose (fid);
+  fid = fopen ([stem ".fam"], "w"); fprintf (fid, "f i%d 0 0 0 -9\n", 1:5); fclose (fid);
+  fid = fopen ([stem ".bim"], "w"); fprintf (fid, "1 s%d 0 %d A C\n", [1:3; 1:3]); fclose (fid);
+  [nS, nV] = bed_info ([stem ".bed"]);
+  k = put_case (folder, k, "bed_info", 2, {"g.bed"}, {nS, nV});
+  k = put_case (folder, k, "bed_slice", 1, {"g.bed", [5 1 1 3], [3 1 2]}, ...
+                {bed_slice([stem ".bed"], [5 1 1 3], [3 1 2])});
+  k = put_case (folder, k, "bed_slice", 1, {"g.bed", [2 4], [2 2], "A2"}, ...
+                {bed_slice([stem ".bed"], [2 4], [2 2], "A2")});
+  v = fullfile (folder, "g.vcf");
+  fid = fopen (v, "w");
+  fprintf (fid, "##fileformat=VCFv4.2\n##contig=<ID=1>\n");
+  fprintf (fid, "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"GT\">\n");
+  fprintf (fid, "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\tb\tc\n");
+  fprintf (fid, "1\t5\t.\tA\tG\t.\t.\t.\tGT\t0/1\t1|1\t./0\n1\t9\t.\tC\tT\t.\t.\t.\tGT\t1\t0/0\t0/1\n");
+  fclose (fid);
+  k = put_case (folder, k, "vcf_slice", 1, {"g.vcf", [3 1 2], [2 1 2]}, {vcf_slice(v, [3 1 2], [2 1 2])});
 endfunction
 
 function k = put_case (folder, k, module, nargout, ins, outs)

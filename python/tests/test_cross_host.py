@@ -65,7 +65,7 @@ def problems(tmp_path_factory):
 
 def solve(folder, module, nargout, ins, tmp_path):
     f = getattr(snp_kernels.octave, module)
-    if module in ("text_slice", "text_to_bits"):
+    if module in ("text_slice", "text_to_bits", "bed_info", "bed_slice", "vcf_slice"):
         ins = [str(folder / ins[0])] + ins[1:]
     if module == "text_dump":
         ins = [ins[0], str(tmp_path / "mine.txt"), ins[2]]
@@ -73,6 +73,8 @@ def solve(folder, module, nargout, ins, tmp_path):
         out = f(*ins, nargout=nargout)
     else:
         out = f(*ins)
+    if module == "vcf_slice":
+        out = out[0]  # the names are compared by the module's own tests
     return list(out) if isinstance(out, tuple) else ([] if out is None else [out])
 
 
@@ -118,6 +120,13 @@ def solve_top_level(folder, module, nargout, ins, tmp_path):
     if module == "text_dump":
         sk.text_dump(ins[0], tmp_path / "mine.txt", ins[2])
         return []
+    if module == "bed_info":
+        samples, snps = sk.bed_info(folder / ins[0])
+        return [np.array([[float(samples)]]), np.array([[float(snps)]])]
+    if module == "bed_slice":
+        return [sk.bed_slice(folder / ins[0], zero_based(ins[1]), zero_based(ins[2]), *ins[3:])]
+    if module == "vcf_slice":
+        return [sk.vcf_slice(folder / ins[0], zero_based(ins[1]), zero_based(ins[2]), *ins[3:])[0]]
     raise AssertionError(f"no top-level form for {module}")
 
 

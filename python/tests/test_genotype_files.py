@@ -1,124 +1,120 @@
-"""The genotype-file calls of the top level (where the extension has them):
-0-based samples and SNPs in every index form against plink1.9's own
-export of the same .bed (--recode A), the VCF reader against the GT calls
-written in the file, and every call of the registry present at the top
-level."""
-import os
+"""bed_info, bed_slice and vcf_slice in Python, against the field's own tools:
+a study simulated by plink1.9 --dummy (2 % missing calls), read as
+plink1.9 --recode A (A1) and plink2 --export A (A2) write it, and as
+bcftools query prints the same calls from VCF, .vcf.gz and BCF."""
 import shutil
 import subprocess
 
 import numpy as np
 import pytest
 
-import snp_kernels as sk
+import snp_kernels
+
+TOOLS = ("plink1.9", "plink2", "bcftools", "bgzip", "tabix")
+pytestmark = pytest.mark.skipif(any(shutil.which(t) is None for t in TOOLS),
+                                reason="plink1.9, plink2, bcftools, bgzip or tabix missing")
 
 
-def test_every_call_of_the_extension_has_a_top_level_form():
-    assert set(sk._kernels.CALLS) <= set(sk.__all__)
-    assert set(sk._kernels.CALLS) == set(sk.octave.__all__)
+def vcf_supported():
+    try:
+        snp_kernels.octave.vcf_slice("", [1], [1])
+    except snp_kernels.SnpKernelsError as e:
+        return e.identifier != "vcf_slice:noHtslib"
+    return True
 
 
-def needs(name):
-    if not hasattr(sk._kernels, name):
-        pytest.skip(f"the extension has no {name}")
+needs_htslib = pytest.mark.skipif(not vcf_supported(), reason="vcf_slice built without htslib")
+
+
+def run(command):
+    subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def read_raw(path):
+    """A --recode A / --export A table: six identifier columns, NA missing."""
+    lines = path.read_text().split("\n")[1:]
+    return np.array([[np.nan if v == "NA" else float(v) for v in line.split()[6:]]
+                     for line in lines if line.strip()])
+
+
+def gt_counts(path, *options):
+    out = subprocess.run(["bcftools", "query", *options, "-f", "[%GT\t]\n", str(path)],
+                         check=True, capture_output=True, text=True).stdout
+    rows = [[np.nan if "." in c else sum(a != "0" for a in c.replace("|", "/").split("/"))
+             for c in line.rstrip("\t").split("\t")] for line in out.splitlines()]
+    return np.array(rows, dtype=float).T.reshape(-1, len(rows)) if rows else np.zeros((0, 0))
 
 
 @pytest.fixture(scope="module")
-def bed(tmp_path_factory):
-    """A .bed of 7 samples and 11 SNPs made by plink1.9, and plink1.9's
-    export of its A1 allele counts (NaN where missing)."""
-    needs("bed_slice")
-    plink = shutil.which("plink1.9") or shutil.which("plink")
-    if not plink:
-        pytest.skip("no plink1.9")
-    d = tmp_path_factory.mktemp("bed")
-    rng = np.random.default_rng(4)
-    calls = rng.integers(0, 3, (7, 11))
-    missing = rng.random((7, 11)) < 0.1
-    with open(d / "s.map", "w") as f:
-        for j in range(11):
-            f.write(f"1 rs{j} 0 {1000 * (j + 1)}\n")
-    alleles = {0: "C C", 1: "A C", 2: "A A"}
-    with open(d / "s.ped", "w") as f:
-        for i in range(7):
-            row = ["0 0" if missing[i, j] else alleles[calls[i, j]] for j in range(11)]
-            f.write(f"f{i} i{i} 0 0 1 -9 " + " ".join(row) + "\n")
-    for args in (["--file", str(d / "s"), "--make-bed"], ["--bfile", str(d / "s"), "--recode", "A"]):
-        subprocess.run([plink, *args, "--out", str(d / "s"), "--allow-no-sex"], check=True,
-                       capture_output=True, timeout=120)
-    raw = [line.split()[6:] for line in (d / "s.raw").read_text().splitlines()[1:]]
-    counts = np.array([[np.nan if v == "NA" else float(v) for v in r] for r in raw])
-    return d / "s.bed", counts
+def study(tmp_path_factory):
+    d = tmp_path_factory.mktemp("study")
+    run(f"plink1.9 --dummy 37 90 0.02 acgt --seed 5 --make-bed --out {d}/raw")
+    run(f"awk 'BEGIN{{OFS=\"\\t\"}}{{$4=1000+NR; print}}' {d}/raw.bim > {d}/d.bim")
+    shutil.copy(d / "raw.bed", d / "d.bed")
+    shutil.copy(d / "raw.fam", d / "d.fam")
+    run(f"plink1.9 --bfile {d}/d --recode A --out {d}/a1")
+    run(f"plink2 --bfile {d}/d --export A --out {d}/a2")
+    run(f"plink1.9 --bfile {d}/d --recode vcf-iid --out {d}/d")
+    run(f"bgzip -c {d}/d.vcf > {d}/d.vcf.gz && tabix -p vcf {d}/d.vcf.gz")
+    run(f"bcftools view -Ob -o {d}/d.bcf {d}/d.vcf.gz && bcftools index {d}/d.bcf")
+    return d
 
 
-def same(a, b):
-    return a.shape == b.shape and np.array_equal(a, b, equal_nan=True)
+def test_bed_against_plink(study):
+    bed = str(study / "d.bed")
+    n, m = snp_kernels.octave.bed_info(bed)
+    assert (n.item(), m.item()) == (37, 90)
+    a1, a2 = read_raw(study / "a1.raw"), read_raw(study / "a2.raw")
+    assert np.isnan(a1).sum() > 20
+    rows, cols = np.arange(1, 38), np.arange(1, 91)
+    np.testing.assert_array_equal(snp_kernels.octave.bed_slice(bed, rows, cols), a1)
+    np.testing.assert_array_equal(snp_kernels.octave.bed_slice(bed, rows, cols, "A2"), a2)
+    r, c = [37, 2, 2, 9], [90, 1, 45, 45]
+    g = snp_kernels.octave.bed_slice(bed, r, c)
+    np.testing.assert_array_equal(g, a1[np.ix_(np.array(r) - 1, np.array(c) - 1)])
+    assert g.flags.f_contiguous and g.dtype == np.float64
 
 
-@pytest.mark.parametrize("rows,cols", [
-    ([6, 0, 0, 3], [10, 2, 2, 0]), (slice(None), slice(None)), (range(6, -1, -2), slice(-3, None)),
-    (np.array([True, False] * 3 + [True]), np.arange(11) % 3 == 0), (2, [5]), ([], [1]),
-    (np.array([1, 5], np.uint16), range(11)),
+@needs_htslib
+def test_vcf_forms_against_bcftools(study):
+    want = gt_counts(study / "d.vcf.gz")
+    names = subprocess.run(["bcftools", "query", "-l", str(study / "d.vcf")], check=True,
+                           capture_output=True, text=True).stdout.split()
+    np.testing.assert_array_equal(want, read_raw(study / "a1.raw"))
+    for f in ("d.vcf", "d.vcf.gz", "d.bcf"):
+        g, got_names = snp_kernels.octave.vcf_slice(str(study / f), np.arange(1, 38), np.arange(1, 91))
+        np.testing.assert_array_equal(g, want)
+        assert got_names == names
+        region = snp_kernels.octave.vcf_slice(str(study / f), [3, 1], "1:1020-1030")[0]
+        np.testing.assert_array_equal(region, gt_counts(study / "d.vcf.gz", "-r", "1:1020-1030")[[2, 0]])
+
+
+@pytest.mark.parametrize("change, identifier, cls", [
+    (lambda b: b[:1] + b"\x1c" + b[2:], "bed_slice:noBedMagic", snp_kernels.ContentError),
+    (lambda b: b[:2] + b"\x00" + b[3:], "bed_slice:sampleMajor", snp_kernels.ContentError),
+    (lambda b: b[:-1], "bed_slice:sizeMismatch", snp_kernels.ContentError),
+    (lambda b: None, "bed_slice:famMissing", snp_kernels.FileError),
 ])
-def test_bed_slice_against_plinks_export(bed, rows, cols):
-    name, counts = bed
-    r = np.arange(7)[rows] if isinstance(rows, slice) else rows
-    c = np.arange(11)[cols] if isinstance(cols, slice) else cols
-    want = counts[np.ix_(np.atleast_1d(np.arange(7)[r]), np.atleast_1d(np.arange(11)[c]))]
-    got = sk.bed_slice(name, rows, cols)
-    assert same(got, want)
-    assert same(sk.bed_slice(os.fsencode(name), rows, cols, count="A2"), 2 - want)
+def test_broken_bed(study, tmp_path, change, identifier, cls):
+    data = (study / "d.bed").read_bytes()
+    shutil.copy(study / "d.bim", tmp_path / "x.bim")
+    changed = change(data)
+    if changed is not None:
+        shutil.copy(study / "d.fam", tmp_path / "x.fam")
+    (tmp_path / "x.bed").write_bytes(changed if changed is not None else data)
+    with pytest.raises(cls) as e:
+        snp_kernels.octave.bed_slice(str(tmp_path / "x.bed"), [1], [1])
+    assert e.value.identifier == identifier
 
 
-def test_bed_info_and_faults(bed, tmp_path):
-    name, counts = bed
-    assert sk.bed_info(name) == (7, 11) and type(sk.bed_info(name).samples) is int
-    with pytest.raises(FileNotFoundError) as e:
-        sk.bed_slice(tmp_path / "absent.bed", [0], [0])
-    assert e.value.identifier == "bed_slice:cannotOpen" and e.value.filename == str(tmp_path / "absent.bed")
-    for rows, cols in [([7], [0]), ([0], [-1]), ([0], [11])]:
-        with pytest.raises(sk.ArgumentError) as e:
-            sk.bed_slice(name, rows, cols)
-        assert e.value.identifier.startswith("bed_slice:")
-    with pytest.raises(TypeError):
-        sk.bed_slice(name, [0.0], [0])
-
-
-VCF = """##fileformat=VCFv4.2
-##contig=<ID=1>
-##FORMAT=<ID=GT,Number=1,Type=String,Description="Genotype">
-#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\tb\tc\td
-1\t100\t.\tA\tC\t.\t.\t.\tGT\t0/0\t0/1\t1/1\t0|1
-1\t200\t.\tA\tG\t.\t.\t.\tGT\t./.\t1|0\t0|0\t1
-1\t300\t.\tT\tC\t.\t.\t.\tGT\t1/1\t0/0\t0/1\t./1
-1\t400\t.\tG\tT\t.\t.\t.\tGT\t0/1\t1/1\t./.\t0
-"""
-
-
-def gt_counts():
-    """The non-reference counts the GT calls of VCF say (NaN for any '.')."""
-    rows = [line.split("\t")[9:] for line in VCF.splitlines() if not line.startswith("#")]
-    def count(call):
-        alleles = call.replace("|", "/").split("/")
-        return np.nan if "." in alleles else float(sum(a != "0" for a in alleles))
-    return np.array([[count(c) for c in r] for r in rows]).T      # samples x records
-
-
-@pytest.mark.parametrize("samples,records", [
-    ([3, 0, 0], range(4)), (slice(0, 4), [3, 1, 1]), ([True, False, True, True], slice(1, 3)),
-    (2, "1:150-300"), ([1], "1"),
-])
-def test_vcf_slice_against_the_calls_written(tmp_path, samples, records):
-    needs("vcf_slice")
-    (tmp_path / "t.vcf").write_text(VCF)
-    want = gt_counts()
-    s = np.atleast_1d(np.arange(4)[samples])
-    if records == "1:150-300":
-        r = [1, 2]
-    elif records == "1":
-        r = [0, 1, 2, 3]
-    else:
-        r = np.arange(4)[records]
-    got = sk.vcf_slice(tmp_path / "t.vcf", samples, records)
-    assert same(got.genotypes, want[np.ix_(s, r)])
-    assert got.names == [["a", "b", "c", "d"][k] for k in s]
+@needs_htslib
+def test_multi_allelic_named(tmp_path):
+    f = tmp_path / "m.vcf"
+    f.write_text("##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+                 '##FORMAT=<ID=GT,Number=1,Type=String,Description="GT">\n'
+                 "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts\n"
+                 "1\t77\t.\tA\tC,G\t.\t.\t.\tGT\t1/2\n")
+    with pytest.raises(snp_kernels.ContentError) as e:
+        snp_kernels.octave.vcf_slice(str(f), [1], [1])
+    assert e.value.identifier == "vcf_slice:multiAllelic"
+    assert str(e.value).endswith(": 1:77")

@@ -50,6 +50,21 @@ cols = index.copy()
 rows = index.copy()
 M = rng.normal(size=(200, 200))
 x = rng.normal(size=1 << 20)
+bed = folder + "/g.bed"
+with open(bed, "wb") as out:
+    out.write(bytes([0x6c, 0x1b, 0x01]) + rng.integers(0, 256, 50 * 500).astype(np.uint8).tobytes())
+with open(folder + "/g.fam", "w") as out:
+    out.write("f i 0 0 0 -9\n" * 2000)
+with open(folder + "/g.bim", "w") as out:
+    out.write("1 s 0 1 A C\n" * 50)
+vcf = folder + "/g.vcf"
+with open(vcf, "w") as out:
+    out.write("##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+              '##FORMAT=<ID=GT,Number=1,Type=String,Description="GT">\n'
+              "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\tb\tc\n")
+    for p in range(1, 201):
+        out.write(f"1\t{p}\t.\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t./.\n")
+samples = np.tile([1.0, 2.0, 3.0], 700)
 cases = {
     "bits_slice": (lambda: sk.bits_slice(packed, index, cols), cols, -1, 1e12),
     "text_slice": (lambda: sk.text_slice(f, rows, [1, 40]), rows, -1, 1e12),
@@ -60,6 +75,9 @@ cases = {
     "lse_combine": (lambda: sk.lse_combine(x, x), x, -1, -3.0),
     "text_dump": (lambda: sk.text_dump(M, folder + "/out.txt", "%g "), M.reshape(-1), 4, 1e300),
     "text_to_bits": (lambda: sk.text_to_bits(f), None, 0, 0),
+    "bed_info": (lambda: sk.bed_info(bed), None, 0, 0),
+    "bed_slice": (lambda: sk.bed_slice(bed, rows, [1, 50]), rows, -1, 1e12),
+    "vcf_slice": (lambda: sk.vcf_slice(vcf, samples, [1, 200]), samples, -1, 1e12),
 }
 assert name in cases, name + " has no case here: every call needs one"
 call, target, at, other = cases[name]
@@ -92,7 +110,7 @@ finally:
     if target is not None:
         t.join()
 unexpected = seen - allowed
-checked = name in ("bits_slice", "text_slice", "allele_cost", "allele_slope")
+checked = name in ("bits_slice", "text_slice", "allele_cost", "allele_slope", "bed_slice", "vcf_slice")
 assert not (checked and unexpected), (name, len(unexpected))
 print(name, "calls:", len(seen), "outcomes")
 '''
@@ -117,6 +135,8 @@ SIZE_CASES = [
     (lambda: sk.lse_combine([1.0], huge()), "lse_combine:tooLarge"),
     (lambda: sk.bits_slice(np.zeros((1, 1), np.uint8), huge(), [1]), "bits_slice:tooLarge"),
     (lambda: sk.text_slice("absent.txt", [1], huge()), "text_slice:tooLarge"),
+    (lambda: sk.bed_slice("absent.bed", [1], huge()), "bed_slice:tooLarge"),
+    (lambda: sk.vcf_slice("absent.vcf", huge(), [1]), "vcf_slice:tooLarge"),
     (lambda: sk.text_dump(huge().reshape(1, -1), "out.txt", "%g"), "text_dump:tooLarge"),
     (lambda: sk.hmm_smooth(huge(), np.zeros((1, 2)), np.zeros((0, 2)), 1, 1), "hmm_smooth:dimensionMismatch"),
     (lambda: sk.hmm_decode(np.zeros((1, 1)), huge(), np.zeros((0, 2)), 1, 1), "hmm_decode:dimensionMismatch"),

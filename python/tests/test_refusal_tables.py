@@ -17,6 +17,7 @@ array. Three rules differ from Octave, by design:
 import math
 import os
 import pathlib
+import re
 
 import numpy as np
 import pytest
@@ -124,7 +125,15 @@ def arg_of(text, folder):
 
 
 CALLS = {parts[0]: parts[1:] for parts in table_lines("call")}
-FIXTURES = {parts[0]: parts[1].replace("\\n", "\n") for parts in table_lines("fixture")}
+
+
+def unescape(text):
+    """A fixture's content: \\n a line end, \\t a tab, \\xHH any byte."""
+    return re.sub(r"\\(n|t|x[0-9a-fA-F]{2})",
+                  lambda m: {"n": "\n", "t": "\t"}.get(m[1]) or chr(int(m[1][1:], 16)), text)
+
+
+FIXTURES = {parts[0]: unescape(parts[1]) for parts in table_lines("fixture")}
 
 
 def base_call(base, folder):

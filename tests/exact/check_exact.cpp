@@ -1,21 +1,26 @@
 // The long identity check of the 4-lane exp/log against the scalar calls:
 // every chosen input (thresholds with 2^16 ulps dense either side) and, per
 // function, N random inputs over the ranges that matter (default 2^31,
-// first argument to change it), on all cores. Prints the counts and the
-// first mismatches; exit status 1 on any mismatch or when the 4-lane forms
-// are not in force (then there is nothing to check).
+// first argument to change it), on all cores; then the element-wise
+// log-sum on N pairs (random bit patterns, special values and NaNs of
+// distinct payloads, and pairs as close as a fold meets them) against the
+// plain form in its written order. Prints the counts and the first
+// mismatches; exit status 1 on any mismatch or when the 4-lane forms are
+// not in force (then there is nothing to check).
 #include <atomic>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <algorithm>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "core/vector_math.h"
 #include "tests/vector_math_inputs.h"
+#include "tests/written_order.h"
 
 namespace {
 
@@ -37,6 +42,57 @@ uint64_t compare(const function_case& f, const double* in, double* out, std::siz
             }
         }
     }
+    return bad;
+}
+
+// A pair as the log-sum meets it: any bit pattern, a special value or NaN,
+// or two values within 40 of each other (both sides of the shortcuts).
+double pair_value(std::mt19937_64& g, const std::vector<double>& specials, double other, int kind) {
+    switch (kind) {
+        case 0: return vm_inputs::from_bits(g());
+        case 1: return specials[g() % specials.size()];
+        default: {
+            std::uniform_real_distribution<double> d(-40.0, 40.0);
+            return std::isfinite(other) ? other + d(g) : d(g) * 1e3;
+        }
+    }
+}
+
+uint64_t check_logsum_pairs(uint64_t count, unsigned threads) {
+    std::vector<double> specials = vm_inputs::special_values();
+    for (double x : written_order::distinct_nans()) specials.push_back(x);
+    constexpr std::size_t kBatch = 1 << 14;
+    const uint64_t batches = (count + kBatch - 1) / kBatch;
+    std::atomic<uint64_t> next{0}, bad{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            std::vector<double> a(kBatch), b(kBatch), out(kBatch);
+            for (uint64_t k; (k = next++) < batches;) {
+                std::mt19937_64 g(0x2545f4914f6cdd1dull * (k + 1));
+                for (std::size_t i = 0; i < kBatch; ++i) {
+                    a[i] = pair_value(g, specials, 0.0, static_cast<int>(g() % 3));
+                    b[i] = pair_value(g, specials, a[i], static_cast<int>(g() % 3));
+                }
+                // every lane remainder: the batch in pieces of 1 to 16
+                for (std::size_t at = 0; at < kBatch;) {
+                    const std::size_t len = std::min<std::size_t>(1 + (at % 16), kBatch - at);
+                    snp::logsum_xy_n(a.data() + at, b.data() + at, out.data() + at, len);
+                    at += len;
+                }
+                for (std::size_t i = 0; i < kBatch; ++i) {
+                    const double want = written_order::logsum_written_order(a[i], b[i]);
+                    if (vm_inputs::to_bits(out[i]) != vm_inputs::to_bits(want) && ++bad <= 5) {
+                        std::lock_guard<std::mutex> lock(print_lock);
+                        std::printf("  MISMATCH logsum(%a, %a): %a, written order %a\n", a[i], b[i], out[i],
+                                    want);
+                    }
+                }
+            }
+        });
+    for (auto& th : pool) th.join();
+    std::printf("%-15s pairs  %12" PRIu64 "  mismatches %" PRIu64 "\n", "logsum(a, b)", batches * kBatch,
+                bad.load());
     return bad;
 }
 
@@ -75,5 +131,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         total_bad += bad;
     }
+    total_bad += check_logsum_pairs(per_function, threads);
     return total_bad == 0 ? 0 : 1;
 }

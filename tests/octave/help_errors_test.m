@@ -115,6 +115,11 @@
 %!   endif
 %! endfor
 %! got = got(cellfun (@(x) ! isempty (x{2}), got));
+%! ## The m-file functions of matlab/functions.txt have a group of their own.
+%! fns = regexp (fileread (fullfile (fileparts (which ("module_names")), "..", "..", "matlab", "functions.txt")), ...
+%!               '^(\w+)\.m\s*$', "tokens", "lineanchors");
+%! fns = cellfun (@(t) t{1}, fns, "UniformOutput", false);
+%! got = got(cellfun (@(x) ! all (ismember (x{2}, fns)), got));
 %! assert (numel (got), numel (want));
 %! for k = 1:numel (want)
 %!   assert (got{k}{1}, want{k}{1});

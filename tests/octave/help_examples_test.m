@@ -145,4 +145,4 @@
 %!   assert (printed, all_blocks(find (match, 1)).expected);
 %!   found++;
 %! endwhile
-%! assert (found, 4);
+%! assert (found, 5);

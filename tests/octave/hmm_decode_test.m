@@ -142,3 +142,26 @@
 %!   assert (err.identifier, "hmm_decode:dimensionMismatch");
 %!   assert (err.message, "hmm_decode: Input parameter dimension mismatch.");
 %! end_try_catch
+
+## A NaN that reaches the score (here a NaN emission at the first position)
+## makes the score NaN; the path is the best of the candidates that are not
+## NaN, which a zero probability in place of the NaN also gives.
+%!test
+%! Em = [NaN 2 3; 1 1 1]; St = [1 0 0 1; 0 1 1 0]; Ev = [0.9 0.1; 0.9 0.1];
+%! [path, score] = hmm_decode (Em, St, Ev, 2, 3);
+%! assert (isnan (score));
+%! Em(1, 1) = 0;
+%! assert (path, brute_force (Em, St, Ev));
+%! ## the same model without the NaN: a finite score, the path of the brute force
+%! Em(1, 1) = 0.5;
+%! [path, score] = hmm_decode (Em, St, Ev, 2, 3);
+%! [best, want] = brute_force (Em, St, Ev);
+%! assert (path, best);
+%! assert (score, want, 1e-12);
+%! ## NaN in an event value that a positive weight reads
+%! [~, score] = hmm_decode ([0.5 0.5 0.5; 0.5 0.5 0.5], St, [0.9 NaN; 0.9 0.1], 2, 3);
+%! assert (isnan (score));
+%! ## NaN under a weight of 0 is never read: the score stays finite (a
+%! ## switch, with no positive weight, scores 0; the start log(1/2))
+%! [~, score] = hmm_decode ([0.5 0.5 0.5; 0.5 0.5 0.5], [1 0 0 0; 0 1 0 0], [0.9 NaN; 0.9 NaN], 2, 3);
+%! assert (score, 4 * log (0.5), 1e-12);

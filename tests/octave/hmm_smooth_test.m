@@ -195,3 +195,45 @@
 %!   assert (err.identifier, "hmm_smooth:tooManyOutputs");
 %!   assert (err.message, "hmm_smooth: Too many output parameters");
 %! end_try_catch
+
+## No path possible (both steps out of position 1 have probability 0):
+## logZ stays at the fold's start, -realmax, and every posterior is NaN.
+## A state that no step reaches holds -realmax; one whose emission is 0
+## holds -Inf.
+%!test
+%! [p, z, a] = hmm_smooth ([.9 .2 .8; .1 .8 .2], [1 0 0 1; 0 1 1 0], [0 0; .9 .1], 2, 3);
+%! assert (z, -realmax);
+%! assert (size (p), [2 3]);
+%! assert (all (isnan (p(:))));
+%! assert (a(:, 2), [-realmax; -realmax]);
+%! [p, z, a] = hmm_smooth ([.9 0 .8; .1 .8 .2], [1 0 0 1; 0 1 1 0], [.9 .1; .9 .1], 2, 3);
+%! assert (a(1, 2), -Inf);
+%! assert (p(1, 2), 0);
+%! assert (sum (p), [1 1 1], 1e-12);
+
+## The passes on two threads or on one (SNP_THREADS=1), the vector forms on
+## or off: the same bits, NaN payloads included (NA and NaN in the inputs).
+%!test
+%! rand ("seed", 45);
+%! n = 40; T = 70;
+%! [Em, St, Ev] = random_model (n, T, 2);
+%! Em(3, 5) = NA; Em(7, 9) = NaN; Em(7, 10) = NA;
+%! old = getenv ("SNP_THREADS");
+%! unwind_protect
+%!   unsetenv ("SNP_THREADS");
+%!   [p2, z2, a2, b2] = hmm_smooth (Em, St, Ev, n, T);
+%!   setenv ("SNP_THREADS", "1");
+%!   [p1, z1, a1, b1] = hmm_smooth (Em, St, Ev, n, T);
+%! unwind_protect_cleanup
+%!   if (isempty (old))
+%!     unsetenv ("SNP_THREADS");
+%!   else
+%!     setenv ("SNP_THREADS", old);
+%!   endif
+%! end_unwind_protect
+%! bits = @(x) typecast (x(:), "uint64");
+%! assert (isequal (bits (p1), bits (p2)));
+%! assert (isequal (bits (a1), bits (a2)));
+%! assert (isequal (bits (b1), bits (b2)));
+%! assert (isequal (bits (z1), bits (z2)));
+%! assert (any (isna (a1(:))));

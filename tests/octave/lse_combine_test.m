@@ -69,3 +69,20 @@
 %! catch err
 %!   assert (err.identifier, "lse_combine:notFeasible");
 %! end_try_catch
+
+## Two NaNs: the result is the second argument's NaN (quieted), as
+## y + log(exp(x - y) + 1) gives in its written order; one NaN: that one.
+## Sign and payload kept on every length (every lane remainder).
+%!test
+%! bits = @(x) typecast (x(:)', "uint64");
+%! for len = 1:9
+%!   na = NA (1, len); nan = NaN (1, len); neg = -NaN (1, len);
+%!   assert (isequal (bits (lse_combine (na, nan)), bits (nan)));
+%!   assert (isequal (bits (lse_combine (nan, na)), bits (na)));
+%!   assert (isequal (bits (lse_combine (na, neg)), bits (neg)));
+%!   assert (isequal (bits (lse_combine (na, ones (1, len))), bits (na)));
+%!   assert (isequal (bits (lse_combine (ones (1, len), neg)), bits (neg)));
+%!   assert (isequal (bits (lse_combine (na, NaN)), bits (nan)));
+%!   assert (isequal (bits (lse_combine (neg, NA)), bits (na)));
+%!   assert (all (isna (lse_combine (nan, na))));
+%! endfor

@@ -110,10 +110,15 @@
 %!endfunction
 
 %!function write_fixtures (folder)
-%!  ## The "fixture NAME | CONTENT" lines of the tables, \n for a line end.
+%!  ## The "fixture NAME | CONTENT" lines of the tables, \n for a line end,
+%!  ## \t for a tab, \xHH for any byte.
 %!  for t = regexp (table_text (), '(?m)^fixture\s+(\S+)\s*\|\s*(.*?)\s*$', "tokens")
+%!    c = strrep (strrep (t{1}{2}, '\n', "\n"), '\t', "\t");
+%!    while (! isempty (k = regexp (c, '\\x[0-9a-fA-F]{2}', "once")))
+%!      c = [c(1:k-1), char(hex2dec (c(k+2:k+3))), c(k+4:end)];
+%!    endwhile
 %!    fid = fopen (fullfile (folder, t{1}{1}), "w");
-%!    fputs (fid, strrep (t{1}{2}, '\n', "\n"));
+%!    fwrite (fid, c);
 %!    fclose (fid);
 %!  endfor
 %!endfunction

@@ -10,7 +10,13 @@
 #include <limits>
 #include <vector>
 
+#include "tests/written_order.h"
+
 namespace bit_compare {
+
+using written_order::add_in_order;
+using written_order::distinct_nans;
+using written_order::logsum_written_order;
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/flat_array.h"
@@ -335,6 +336,47 @@ TEST(RandomDraws, HopelessWeightsAreRefused) {
     EXPECT_THROW(mnrnd(negative.data(), 2), failure_error);
     EXPECT_THROW(mnrnd(zeros.data(), 0), failure_error);
     EXPECT_THROW(mnrnd(zeros.data(), -3), failure_error);
+}
+
+}  // namespace
+
+namespace {
+
+// Long element-wise log-sums run on several threads: 1, 2, 3 and every
+// core give the bits of the written order, NaN payloads included, whatever
+// the split (lengths that leave every remainder of the ranges).
+TEST(LogDomain, ElementWiseOnThreadsKeepsEveryBit) {
+    std::mt19937_64 rng(41);
+    std::uniform_real_distribution<double> u(-60, 60);
+    const std::vector<double> nans = distinct_nans();
+    const int32_t n = (1 << 19) + 13;
+    std::vector<double> x(n), y(n);
+    for (int32_t i = 0; i < n; ++i) {
+        x[i] = u(rng);
+        y[i] = i % 97 == 0 ? nans[size_t(i) % nans.size()] : x[i] + u(rng) * 0.5;
+        if (i % 89 == 0) x[i] = nans[size_t(i / 89) % nans.size()];
+    }
+    std::vector<double> want(n), want_c(n);
+    for (int32_t i = 0; i < n; ++i) {
+        want[i] = logsum_written_order(x[i], y[i]);
+        want_c[i] = logsum_written_order(x[i], -3.25);
+    }
+    const char* before = std::getenv("SNP_THREADS");
+    const std::string saved = before ? before : "";
+    for (const char* threads : {"1", "2", "3", "64"}) {
+        setenv("SNP_THREADS", threads, 1);
+        for (int32_t len : {n, n - 1, 1 << 18, 3 * (1 << 17) + 1}) {
+            std::vector<double> out(n, -1.0), out_c(n, -1.0);
+            logsum_pairs(x.data(), y.data(), out.data(), len);
+            logsum_constant(x.data(), len, out_c.data(), -3.25);
+            for (int32_t i = 0; i < n; ++i) {
+                ASSERT_EQ(bits(out[i]), bits(i < len ? want[i] : -1.0)) << threads << " " << len << " " << i;
+                ASSERT_EQ(bits(out_c[i]), bits(i < len ? want_c[i] : -1.0)) << threads << " " << len << " " << i;
+            }
+        }
+    }
+    if (before) setenv("SNP_THREADS", saved.c_str(), 1);
+    else unsetenv("SNP_THREADS");
 }
 
 }  // namespace

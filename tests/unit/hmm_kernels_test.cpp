@@ -3,12 +3,25 @@
 // plain reference, bit for bit, on random and adversarial models.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <thread>
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define SNP_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
+#else
+#define SNP_UNDER_VALGRIND false
+#endif
 
 #include "core/heap_block.h"
+#include "core/thread_count.h"
 #include "core/vector_math.h"
 #include "hmm/forward_backward.h"
 #include "hmm/hmm_args.h"
+#include "hmm/hmm_terms.h"
 #include "hmm/step_scores.h"
 #include "hmm/viterbi.h"
 #include "core/failure.h"
@@ -234,6 +247,131 @@ TEST(HmmPasses, VectorStepsEqualScalarSteps) {
         }
 }
 
+// Exact bits, NaN sign and payload included.
+::testing::AssertionResult identical(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (size_t i = 0; i < a.size(); ++i)
+        if (bits(a[i]) != bits(b[i]))
+            return ::testing::AssertionFailure() << "entry " << i << ": " << std::hex << bits(a[i])
+                                                 << " vs " << bits(b[i]);
+    return ::testing::AssertionSuccess();
+}
+
+Smoothed whole_call(const Model& m, bool log_mode, int threads) {
+    Smoothed r;
+    const size_t count = size_t(m.n) * m.T;
+    r.alpha.assign(count, 0.0), r.beta.assign(count, 0.0), r.post.assign(count, 0.0);
+    hmm_args h = args_of(m, log_mode);
+    r.logZ = threads > 0 ? detail::forward_backward_threads(h, r.post.data(), r.alpha.data(),
+                                                            r.beta.data(), threads)
+                         : forward_backward(h, r.post.data(), r.alpha.data(), r.beta.data());
+    return r;
+}
+
+::testing::AssertionResult identical(const Smoothed& a, const Smoothed& b) {
+    for (auto p : {&Smoothed::alpha, &Smoothed::beta, &Smoothed::post}) {
+        auto r = identical(a.*p, b.*p);
+        if (!r) return r;
+    }
+    return identical(std::vector<double>{a.logZ}, std::vector<double>{b.logZ});
+}
+
+// One call on every path: 4-lane, scalar, and (under upward rounding) the
+// plain scalar path, each with the passes on one thread and on several
+// (from 64 states on, each pass's steps split over threads too); models
+// with NaNs of distinct payloads in the emissions and events, so that the
+// bits show which NaN every step passes on; homogeneous chains (one shared
+// step table) and changing ones, with and without a step table.
+TEST(HmmPasses, EveryPathAndThreadCountGivesTheSameBits) {
+    std::mt19937_64 rng(16);
+    const std::vector<double> nans = bit_compare::distinct_nans();
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    std::vector<std::pair<int, int>> shapes;
+    for (int n : {1, 3, 4, 7, 16, 21, 40}) shapes.push_back({n, std::max(2, n / 2)}), shapes.push_back({n, 2 * n + 3});
+    for (auto nt : {std::pair{64, 131}, std::pair{67, 20}, std::pair{130, 9}}) shapes.push_back(nt);
+    // Under valgrind (which checks memory, not arithmetic, and runs threads
+    // one at a time) the small shapes and the first split one.
+    if (SNP_UNDER_VALGRIND) shapes = {{3, 5}, {7, 17}, {16, 8}, {67, 20}};
+    for (auto [n, T] : shapes)
+            for (int kind = 0; kind < 4; ++kind) {
+                if (n > 40 && kind == 2) continue;
+                const int K = kind == 1 ? 4 : 2;
+                Model m = kind == 2 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+                if (kind == 3) repeat_events(m, rng);
+                if (kind == 0)  // homogeneous: one step table shared by the threads of a pass
+                    for (int t = 1; t + 1 < T; ++t)
+                        for (int k = 0; k < K; ++k) m.Ev(t, k) = m.Ev(0, k);
+                if (kind > 0) {
+                    for (int q = 0; q < 3; ++q) m.em[rng() % m.em.size()] = nans[rng() % nans.size()];
+                    if (!m.ev.empty()) m.ev[rng() % m.ev.size()] = nans[rng() % nans.size()];
+                }
+                for (bool log_mode : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "n " << n << " T " << T << " kind " << kind
+                                                      << " log " << log_mode);
+                    const Smoothed one = whole_call(m, log_mode, 1);
+                    for (int threads : {2, 3, 4, 7, cores})
+                        ASSERT_TRUE(identical(whole_call(m, log_mode, threads), one)) << threads << " threads";
+                    {
+                        scalar_math_scope off;
+                        ASSERT_TRUE(identical(whole_call(m, log_mode, 1), one));
+                        ASSERT_TRUE(identical(whole_call(m, log_mode, 4), one));
+                    }
+                    hmm_args h = args_of(m, log_mode);
+                    std::vector<double> path(size_t(m.T)), scalar_path(path);
+                    double score, scalar_score;
+                    viterbi_decode(h, path.data(), &score);
+                    {
+                        scalar_math_scope off;
+                        viterbi_decode(h, scalar_path.data(), &scalar_score);
+                    }
+                    ASSERT_EQ(path, scalar_path);
+                    ASSERT_EQ(bits(score), bits(scalar_score));
+                    const int mode = std::fegetround();
+                    std::fesetround(FE_UPWARD);
+                    const Smoothed up = whole_call(m, log_mode, 1), up2 = whole_call(m, log_mode, 4);
+                    Smoothed up_scalar;
+                    {
+                        scalar_math_scope off;
+                        up_scalar = whole_call(m, log_mode, 2);
+                    }
+                    std::fesetround(mode);
+                    ASSERT_TRUE(identical(up2, up));
+                    ASSERT_TRUE(identical(up_scalar, up));
+                }
+            }
+}
+
+// The public call reads SNP_THREADS at each call: 1, 2, 3 and every core
+// give the same bits, on a model large enough to take the second thread.
+TEST(HmmPasses, ThreadCountFromTheEnvironmentChangesNoBit) {
+    std::mt19937_64 rng(17);
+    Model m = random_model(rng, 40, 60, 2);
+    const char* before = std::getenv("SNP_THREADS");
+    const std::string saved = before ? before : "";
+    const Smoothed want = whole_call(m, false, 1);
+    const unsigned cores = std::thread::hardware_concurrency();
+    for (const std::string& v : std::vector<std::string>{"1", "2", "3", std::to_string(cores ? cores : 1)}) {
+        setenv("SNP_THREADS", v.c_str(), 1);
+        EXPECT_TRUE(identical(whole_call(m, false, 0), want)) << "SNP_THREADS=" << v;
+    }
+    if (before) setenv("SNP_THREADS", saved.c_str(), 1);
+    else unsetenv("SNP_THREADS");
+}
+
+TEST(ThreadCount, CapRule) {
+    struct Case {
+        const char* env;
+        unsigned cores;
+        int32_t want;
+    } cases[] = {
+        {nullptr, 8, 8}, {"", 8, 8},    {"1", 8, 1},   {"3", 8, 3},    {"16", 8, 8},
+        {"0", 8, 8},     {"-2", 8, 8},  {"2x", 8, 8},  {"abc", 8, 8},  {"2", 0, 1},
+        {nullptr, 0, 1}, {"1", 1, 1},   {" 2", 8, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detail::thread_cap_of(c.env, c.cores), c.want) << (c.env ? c.env : "(unset)") << " " << c.cores;
+}
+
 TEST(HmmPasses, ViterbiEqualsPlainReference) {
     std::mt19937_64 rng(13);
     for (int rep = 0; rep < 1200; ++rep) {
@@ -259,7 +397,11 @@ TEST(HmmPasses, ViterbiEqualsPlainReference) {
             std::vector<double> path(T);
             trace_back(psi.data(), n, T, last, path.data());
             ASSERT_EQ(path, want.path) << "rep " << rep;
-            ASSERT_TRUE(same(best, want.score)) << "rep " << rep;
+            ASSERT_TRUE(same(best, want.best)) << "rep " << rep;
+            double score;
+            viterbi_decode(h, path.data(), &score);
+            ASSERT_EQ(path, want.path) << "rep " << rep;
+            ASSERT_TRUE(same(score, want.score)) << "rep " << rep;
         }
     }
 }

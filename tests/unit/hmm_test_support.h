@@ -162,6 +162,7 @@ struct Decode {
     std::vector<int32_t> psi;
     std::vector<double> path;
     double score;
+    double best;  // the strict maximum of the final scores, NaN or not
 };
 
 inline Decode decode(const Model& m, bool log_mode) {
@@ -169,6 +170,8 @@ inline Decode decode(const Model& m, bool log_mode) {
     Decode r;
     r.delta.assign(size_t(n) * T, 0.0);
     r.psi.assign(size_t(n) * T, 0);
+    // Any NaN candidate, or a NaN final score, makes the score NaN.
+    bool nan = false;
     for (int i = 0; i < n; ++i) r.delta[i] = initialScore(m, log_mode, i);
     for (int t = 0; t + 1 < T; ++t)
         for (int b = 0; b < n; ++b) {
@@ -177,6 +180,7 @@ inline Decode decode(const Model& m, bool log_mode) {
             for (int a = 0; a < n; ++a) {
                 double c = transitionScore(m, log_mode, t, a, b) + r.delta[a + t * n];
                 if (c > best) best = c, arg = a;
+                if (std::isnan(c)) nan = true;
             }
             r.delta[b + (t + 1) * n] = lambda(log_mode, m.Em(b, t + 1)) + best;
             r.psi[b + (t + 1) * n] = arg;
@@ -185,7 +189,9 @@ inline Decode decode(const Model& m, bool log_mode) {
     int arg = 0;
     for (int i = 0; i < n; ++i)
         if (r.delta[i + (T - 1) * n] > best) best = r.delta[i + (T - 1) * n], arg = i;
-    r.score = best;
+        else if (std::isnan(r.delta[i + (T - 1) * n])) nan = true;
+    r.best = best;
+    r.score = nan ? std::numeric_limits<double>::quiet_NaN() : best;
     if (n > 0) {
         r.path.assign(T, 0.0);
         r.path[T - 1] = arg;

@@ -3,6 +3,8 @@
 // bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -321,6 +323,66 @@ TEST(ModelKernels, DerivativesMatchThePlainOrderBitForBit) {
                 ASSERT_TRUE(same_bits(h, want.hessian)) << where;
                 ASSERT_TRUE(same_bits(g_alone, want.gradient)) << where;
             }
+}
+
+// The Hessian's cross blocks (j, nP+k) and (nP+k, j) receive the same terms
+// in the same order; where they start with the same bits the second is
+// copied from the first at the end, and otherwise both are accumulated.
+// Started from X in both, from Y in both, or from X and Y: each block ends
+// as it does when started the same in both.
+TEST(ModelKernels, CrossBlocksKeepTheirOwnStart) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (const shape& s : shapes()) {
+        if (s.nP == 0 || s.nM == 0) continue;
+        reference::problem p = reference::random_problem(rng, 11, s.nDim, s.nP, s.nM, s.same, false);
+        kernel_inputs k = views_of(p);
+        const int32_t n = p.n(), S = p.slots(), d = p.nDim;
+        std::vector<double> base(size_t(n) * n);
+        for (double& v : base) v = u(rng);
+        auto cross = [&](std::vector<double>& h, bool upper) -> std::vector<double*> {
+            std::vector<double*> at;
+            for (int32_t j = 0; j < s.nP; ++j)
+                for (int32_t m = 0; m < s.nM; ++m)
+                    for (int32_t d1 = 0; d1 < d; ++d1)
+                        for (int32_t d2 = 0; d2 < d; ++d2) {
+                            const int32_t r = (upper ? j : s.nP + m) * d + d1;
+                            const int32_t c = (upper ? s.nP + m : j) * d + d2;
+                            at.push_back(&h[size_t(r) + size_t(c) * n]);
+                        }
+            return at;
+        };
+        std::vector<double> both_x = base, both_y = base, mixed = base;
+        {
+            auto up = cross(both_x, true), lo = cross(both_x, false);
+            for (size_t q = 0; q < up.size(); ++q) *lo[q] = *up[q];
+            auto up_y = cross(both_y, true), lo_y = cross(both_y, false);
+            for (size_t q = 0; q < up_y.size(); ++q) *up_y[q] = *lo_y[q];
+            auto up_m = cross(mixed, true), lo_m = cross(mixed, false);
+            for (size_t q = 0; q < up_m.size(); ++q) *up_m[q] = *up[q], *lo_m[q] = *lo_y[q];
+        }
+        for (std::vector<double>* h : {&both_x, &both_y, &mixed}) {
+            std::vector<double> g(static_cast<size_t>(d) * static_cast<size_t>(S));
+            view2d vg(create_matrix(g.data(), d, S));
+            view2d vh(create_matrix(h->data(), n, n));
+            genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
+        }
+        auto up_x = cross(both_x, true), lo_y = cross(both_y, false);
+        auto up_m = cross(mixed, true), lo_m = cross(mixed, false);
+        for (size_t q = 0; q < up_x.size(); ++q) {
+            ASSERT_EQ(bits(*up_m[q]), bits(*up_x[q])) << s.nP << " " << s.nM;
+            ASSERT_EQ(bits(*lo_m[q]), bits(*lo_y[q])) << s.nP << " " << s.nM;
+        }
+        // everything else equal, and each cross pair alike where it started alike
+        auto lo_x = cross(both_x, false);
+        for (size_t q = 0; q < up_x.size(); ++q) ASSERT_EQ(bits(*up_x[q]), bits(*lo_x[q]));
+        for (size_t e = 0; e < base.size(); ++e) {
+            if (std::find(up_m.begin(), up_m.end(), &mixed[e]) == up_m.end() &&
+                std::find(lo_m.begin(), lo_m.end(), &mixed[e]) == lo_m.end()) {
+                ASSERT_EQ(bits(mixed[e]), bits(both_x[e]));
+            }
+        }
+    }
 }
 
 TEST(ModelKernels, BadGenotypeIsFoundBeforeAnyWork) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <cctype>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -215,6 +216,13 @@ inline std::string unescape(const std::string& s) {
         if (s[k] == '\\' && k + 1 < s.size() && s[k + 1] == 'n') {
             out += '\n';
             ++k;
+        } else if (s[k] == '\\' && k + 1 < s.size() && s[k + 1] == 't') {
+            out += '\t';
+            ++k;
+        } else if (s[k] == '\\' && k + 3 < s.size() && s[k + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[k + 2])) &&
+                   std::isxdigit(static_cast<unsigned char>(s[k + 3]))) {
+            out += static_cast<char>(std::stoi(s.substr(k + 2, 2), nullptr, 16));
+            k += 3;
         } else {
             out += s[k];
         }

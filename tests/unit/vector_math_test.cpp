@@ -6,6 +6,7 @@
 
 #include <gnu/libc-version.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,12 @@ namespace {
 using bit_compare::bits;
 using bit_compare::value_bits;
 using snp::logsum_xy;
+
+#if SNP_HAVE_WRITTEN_ORDER
+double written(double a, double b) { return bit_compare::logsum_written_order(a, b); }
+#else
+double written(double a, double b) { return snp::logsum_xy_plain(a, b); }
+#endif
 
 // Under valgrind (which checks memory, not arithmetic) a 32nd of the inputs.
 std::size_t scaled(std::size_t n) { return SNP_UNDER_VALGRIND ? n / 32 : n; }
@@ -82,6 +89,14 @@ TEST(VectorMath, GuardDecidesOnceAndHonoursTheSwitch) {
         EXPECT_FALSE(snp::vector_math_on());
     }
     EXPECT_EQ(snp::vector_math_on(), snp::vector_math_status() == vector_math_state::on);
+    // No 4-lane code is reachable where the guard did not pass, not even by
+    // asking for its table.
+    if (snp::vector_math_status() != vector_math_state::on) {
+        EXPECT_EQ(snp::math_kernels_for(snp::math_path::lanes4).exp_n, &snp::exp_n_scalar);
+        EXPECT_EQ(snp::math_kernels_for(snp::math_path::lanes4).logsum_xy_n, &snp::logsum_xy_n_scalar);
+    } else {
+        EXPECT_NE(snp::math_kernels_for(snp::math_path::lanes4).exp_n, &snp::exp_n_scalar);
+    }
     std::printf("vector exp/log: %s\n", snp::vector_math_state_name(snp::vector_math_status()));
 }
 
@@ -148,7 +163,8 @@ TEST(VectorMath, EveryLengthOffsetAndAliasing) {
 }
 
 // logsum_xy element-wise: the larger argument chosen without branches must
-// give logsum_xy's bits on ties, NaN, +-Inf, -realmax, signed zeros and
+// give the plain form's bits, in its written order, on ties, NaN (sign and
+// payload: which of two NaNs comes out), +-Inf, -realmax, signed zeros and
 // differences on both sides of the shortcut.
 TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -156,6 +172,7 @@ TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
     const double big = std::numeric_limits<double>::max();
     std::vector<double> pool = {0.0, -0.0, inf, -inf, nan, -nan, big, -big, 1.0, -1.0, 5.0, -37.0,
                                 37.0, 709.0, -745.0, 1e-300, -1e-300, 0x1p-54, 700.0, -700.0};
+    for (double x : bit_compare::distinct_nans()) pool.push_back(x);
     for (double t : {-37.0, -36.7368005696771, -2.7365, -1.0})
         for (int k = -3; k <= 3; ++k) pool.push_back(std::nextafter(t, k < 0 ? -inf : inf) + k * 0x1p-40);
     std::vector<double> a, b;
@@ -173,7 +190,7 @@ TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
         std::vector<double> out(n);
         snp::logsum_xy_n(a.data() + start, b.data() + start, out.data(), n);
         for (std::size_t i = 0; i < n; ++i)
-            ASSERT_EQ(value_bits(out[i]), value_bits(logsum_xy(a[start + i], b[start + i])))
+            ASSERT_EQ(bits(out[i]), bits(written(a[start + i], b[start + i])))
                 << std::hexfloat << a[start + i] << " " << b[start + i];
     }
     for (double c : pool) {
@@ -181,20 +198,109 @@ TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
         snp::logsum_xc_n(pool.data(), c, out.data(), pool.size());
         snp::logsum_xc_n(in_place.data(), c, in_place.data(), pool.size());
         for (std::size_t i = 0; i < pool.size(); ++i) {
-            ASSERT_EQ(value_bits(out[i]), value_bits(logsum_xy(pool[i], c))) << pool[i] << " " << c;
-            ASSERT_EQ(value_bits(in_place[i]), value_bits(out[i]));
+            ASSERT_EQ(bits(out[i]), bits(written(pool[i], c))) << pool[i] << " " << c;
+            ASSERT_EQ(bits(in_place[i]), bits(out[i]));
         }
     }
     for (std::size_t n = 0; n <= 9; ++n) {  // every remainder, in place on both sides
         std::vector<double> x(a.begin(), a.begin() + n), y(b.begin() + 7, b.begin() + 7 + n);
         std::vector<double> want(n);
-        for (std::size_t i = 0; i < n; ++i) want[i] = logsum_xy(x[i], y[i]);
+        for (std::size_t i = 0; i < n; ++i) want[i] = written(x[i], y[i]);
         std::vector<double> x2 = x, y2 = y;
         snp::logsum_xy_n(x2.data(), y.data(), x2.data(), n);
         snp::logsum_xy_n(x.data(), y2.data(), y2.data(), n);
-        EXPECT_TRUE(bit_compare::same_bits(x2, want));
-        EXPECT_TRUE(bit_compare::same_bits(y2, want));
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(bits(x2[i]), bits(want[i]));
+            ASSERT_EQ(bits(y2[i]), bits(want[i]));
+        }
     }
+}
+
+// Every path of the log-sum, NaN against NaN above all: the dispatching
+// forms (4-lane where on), the two scalar loops, the scalar step, the plain
+// step and the one-input fold, over every lane remainder 0..15.
+TEST(VectorMath, EveryLogsumPathGivesTheWrittenOrderBits) {
+    const std::vector<double> nans = bit_compare::distinct_nans();
+    std::vector<double> pool = nans;
+    for (double x : {0.0, -0.0, 1.0, -3.5, std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::max()})
+        pool.push_back(x);
+    std::vector<double> a, b;
+    for (double x : pool)
+        for (double y : pool) a.push_back(x), b.push_back(y);
+    const std::size_t m = a.size();
+    std::vector<double> lanes(m), scalar_loop(m), scope_off(m);
+    for (std::size_t len = 0; len <= 15; ++len)
+        for (std::size_t at = 0; at + len <= m; at += 16) {
+            snp::logsum_xy_n(a.data() + at, b.data() + at, lanes.data() + at, len);
+            snp::logsum_xy_n_scalar(a.data() + at, b.data() + at, scalar_loop.data() + at, len);
+            snp::scalar_math_scope off;
+            snp::logsum_xy_n(a.data() + at, b.data() + at, scope_off.data() + at, len);
+            for (std::size_t i = at; i < at + len; ++i) {
+                const uint64_t want = bits(written(a[i], b[i]));
+                ASSERT_EQ(bits(lanes[i]), want) << std::hex << bits(a[i]) << " " << bits(b[i]);
+                ASSERT_EQ(bits(scalar_loop[i]), want);
+                ASSERT_EQ(bits(scope_off[i]), want);
+                ASSERT_EQ(bits(logsum_xy(a[i], b[i])), want);
+                ASSERT_EQ(bits(snp::logsum_xy_plain(a[i], b[i])), want);
+            }
+        }
+    for (double c : pool) {
+        std::vector<double> out(pool.size()), loop(pool.size());
+        snp::logsum_xc_n(pool.data(), c, out.data(), pool.size());
+        snp::logsum_xc_n_scalar(pool.data(), c, loop.data(), pool.size());
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            ASSERT_EQ(bits(out[i]), bits(written(pool[i], c))) << std::hex << bits(pool[i]) << " " << bits(c);
+            ASSERT_EQ(bits(loop[i]), bits(out[i]));
+        }
+    }
+    // The fold: each NaN of the pool after a finite start.
+    for (double x : nans) {
+        const double two[] = {-2.0, x};
+        EXPECT_EQ(bits(snp::logsum_array(two, 2)), bits(written(written(snp::kLogSumStart, -2.0), x)));
+        const double both[] = {x, nans[2]};
+        EXPECT_EQ(bits(snp::logsum_array(both, 2)), bits(written(written(snp::kLogSumStart, x), nans[2])));
+    }
+}
+
+// Under a rounding mode other than to-nearest (or with subnormals flushed)
+// every form takes the plain scalar path: the bits of the written order in
+// that mode, whatever the guard decided. The values next to the shortcuts'
+// limits are those where a path that kept them would differ.
+TEST(VectorMath, OtherRoundingModesTakeThePlainScalarPath) {
+    std::vector<double> a = {1e10, 0x1p54, 0.0, -1.0, 5.0, -700.0, 3.0, 0x1p60};
+    std::vector<double> b = {1e10 - 20, 0x1p54 - 4, -40.0, -1.0, 5.0 - 1e-9, -745.0, 3.0 - 36.9, 1.0};
+    std::mt19937_64 g(7);
+    std::uniform_real_distribution<double> u(-50.0, 50.0);
+    for (int i = 0; i < 4000; ++i) {
+        const double x = u(g);
+        a.push_back(x), b.push_back(x + u(g));
+    }
+    for (double x : bit_compare::distinct_nans()) a.push_back(x), b.push_back(-x);
+    const std::size_t m = a.size();
+    const int default_mode = std::fegetround();
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        const bool nearest = mode == FE_TONEAREST;
+        EXPECT_EQ(snp::active_math_path() == snp::math_path::plain, !nearest);
+        std::vector<double> pairs(m), constant(m), e(m), l(m);
+        snp::logsum_xy_n(a.data(), b.data(), pairs.data(), m);
+        snp::logsum_xc_n(a.data(), -37.5, constant.data(), m);
+        snp::exp_n(b.data(), e.data(), m);
+        snp::log_n(a.data(), l.data(), m);
+        double fold = snp::kLogSumStart;
+        for (std::size_t i = 0; i < m; ++i) {
+            ASSERT_EQ(bits(pairs[i]), bits(written(a[i], b[i]))) << std::hexfloat << a[i] << " " << b[i];
+            ASSERT_EQ(bits(constant[i]), bits(written(a[i], -37.5))) << a[i];
+            ASSERT_EQ(bits(e[i]), bits(std::exp(b[i])));
+            ASSERT_EQ(bits(l[i]), bits(std::log(a[i])));
+            fold = written(fold, b[i]);
+        }
+        EXPECT_EQ(bits(snp::logsum_array(b.data(), static_cast<int32_t>(m))), bits(fold));
+    }
+    std::fesetround(default_mode);
+    EXPECT_EQ(snp::active_math_path() == snp::math_path::plain, false);
 }
 
 // The scalar forms are the reference whatever the state; in the run with
