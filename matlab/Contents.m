@@ -21,6 +21,7 @@
 %   bed_info      - Sample and SNP counts of a PLINK .bed genotype file.
 %   bed_slice     - Chosen samples and SNPs of a PLINK .bed file as allele counts.
 %   vcf_slice     - Samples and records of a VCF or BCF file as allele counts.
+%
 % Written in the host language (m-files beside the modules)
 %   place_individual    - Place one individual on the map from its genotypes.
 %   place_individuals   - Place every row of a genotype matrix on the map.
@@ -29,5 +30,9 @@
 %   hmm_standard_inputs - A standard discrete HMM as inputs of the HMM modules.
 %
 % Every module: help <name> for its calling forms, errors and examples.
+% A long call ends early only on Ctrl-C ("Interrupted by the user",
+% <name>:interrupted); other signals, a child process that exits among them,
+% leave it to finish (in Octave, SIGTERM, SIGHUP and SIGQUIT still end
+% Octave, as they end it between two statements).
 % Row indices of TEXT_SLICE are line numbers ('#' lines count); rows of
 % TEXT_TO_BITS are data rows ('#' lines skipped).

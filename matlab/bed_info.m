@@ -52,3 +52,30 @@
 %     3 samples, 2 SNPs
 %
 %   See also BED_SLICE, VCF_SLICE.
+
+%!test
+%! f = tempname ();
+%! fid = fopen ([f ".bed"], "w"); fwrite (fid, [108 27 1 24 47]); fclose (fid);
+%! fid = fopen ([f ".fam"], "w"); fprintf (fid, "f%d i%d 0 0 0 -9\n", [1 1 2 2 3 3]); fclose (fid);
+%! fid = fopen ([f ".bim"], "w"); fprintf (fid, "1\tsnp%d\t0\t%d\tG\tA\n", [1 100 2 200]); fclose (fid);
+%! unwind_protect
+%!   [nSample, nSnp] = bed_info ([f ".bed"]);
+%!   assert ([nSample, nSnp], [3, 2]);
+%!   fid = fopen ([f ".bed"], "w"); fwrite (fid, [108 27 1 24]); fclose (fid);
+%!   try
+%!     bed_info ([f ".bed"]);
+%!   catch err
+%!     assert (err.identifier, "bed_info:sizeMismatch");
+%!   end_try_catch
+%! unwind_protect_cleanup
+%!   delete ([f ".bed"], [f ".fam"], [f ".bim"]);
+%! end_unwind_protect
+%!error <cannot open .bed file> bed_info (tempname ())
+%!demo
+%! % A .bed of 3 samples and 2 SNPs, with its .fam and .bim.
+%! f = tempname ();
+%! fid = fopen ([f ".bed"], "w"); fwrite (fid, [108 27 1 24 47]); fclose (fid);
+%! fid = fopen ([f ".fam"], "w"); fprintf (fid, "f%d i%d 0 0 0 -9\n", [1 1 2 2 3 3]); fclose (fid);
+%! fid = fopen ([f ".bim"], "w"); fprintf (fid, "1\tsnp%d\t0\t%d\tG\tA\n", [1 100 2 200]); fclose (fid);
+%! [nSample, nSnp] = bed_info ([f ".bed"])
+%! delete ([f ".bed"], [f ".fam"], [f ".bim"]);

@@ -92,3 +92,27 @@
 %     missing 2, place (2, 1.5)
 %
 %   See also BED_INFO, VCF_SLICE, ALLELE_COST, TEXT_SLICE.
+
+%!test
+%! f = tempname ();
+%! fid = fopen ([f ".bed"], "w"); fwrite (fid, [108 27 1 24 47]); fclose (fid);
+%! fid = fopen ([f ".fam"], "w"); fprintf (fid, "f%d i%d 0 0 0 -9\n", [1 1 2 2 3 3]); fclose (fid);
+%! fid = fopen ([f ".bim"], "w"); fprintf (fid, "1\tsnp%d\t0\t%d\tG\tA\n", [1 100 2 200]); fclose (fid);
+%! unwind_protect
+%!   assert (bed_slice ([f ".bed"], 1:3, 1:2), [2 0; 1 0; NaN 1]);
+%!   assert (bed_slice ([f ".bed"], [3 1 3], 2, "A2"), [1; 2; 1]);
+%!   assert (size (bed_slice ([f ".bed"], [], 1:2)), [0 2]);
+%!   fail (sprintf ("bed_slice ('%s.bed', 4, 1)", f), "row index out of range");
+%!   fail (sprintf ("bed_slice ('%s.bed', 1, 1.5)", f), "column index is not a whole number");
+%! unwind_protect_cleanup
+%!   delete ([f ".bed"], [f ".fam"], [f ".bim"]);
+%! end_unwind_protect
+%!demo
+%! % Allele counts of a .bed of 3 samples and 2 SNPs: A1 by default, then A2.
+%! f = tempname ();
+%! fid = fopen ([f ".bed"], "w"); fwrite (fid, [108 27 1 24 47]); fclose (fid);
+%! fid = fopen ([f ".fam"], "w"); fprintf (fid, "f%d i%d 0 0 0 -9\n", [1 1 2 2 3 3]); fclose (fid);
+%! fid = fopen ([f ".bim"], "w"); fprintf (fid, "1\tsnp%d\t0\t%d\tG\tA\n", [1 100 2 200]); fclose (fid);
+%! G = bed_slice ([f ".bed"], 1:3, 1:2)
+%! G2 = bed_slice ([f ".bed"], 1:3, 1:2, "A2")
+%! delete ([f ".bed"], [f ".fam"], [f ".bim"]);

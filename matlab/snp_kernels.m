@@ -17,6 +17,11 @@
 %   bits_slice    - Chosen rows and columns of a bit-packed matrix, as 0/1 bytes.
 %   text_dump     - Write a numeric matrix as a text matrix file, one C format.
 %
+% Genotype files
+%   bed_info      - Sample and SNP counts of a PLINK .bed genotype file.
+%   bed_slice     - Chosen samples and SNPs of a PLINK .bed file as allele counts.
+%   vcf_slice     - Samples and records of a VCF or BCF file as allele counts.
+%
 % Written in the host language (m-files beside the modules)
 %   place_individual    - Place one individual on the map from its genotypes.
 %   place_individuals   - Place every row of a genotype matrix on the map.

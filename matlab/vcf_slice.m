@@ -78,3 +78,34 @@
 %     1
 %
 %   See also BED_SLICE, BED_INFO.
+
+%!test
+%! f = [tempname() ".vcf"];
+%! fid = fopen (f, "w");
+%! fprintf (fid, "##fileformat=VCFv4.2\n##contig=<ID=1>\n");
+%! fprintf (fid, "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n");
+%! fprintf (fid, "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tann\tbob\tcy\n");
+%! fprintf (fid, "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t./.\n");
+%! fprintf (fid, "1\t200\trs2\tC\tT\t.\t.\t.\tGT\t0|0\t1|0\t0/1\n");
+%! fclose (fid);
+%! unwind_protect
+%!   [G, names] = vcf_slice (f, [3 1], 1:2);
+%!   assert (G, [NaN 1; 1 0]);
+%!   assert (names, {"cy", "ann"});
+%!   assert (vcf_slice (f, 2, "1:150-250"), 1);
+%!   assert (vcf_slice (f, 1:3, [2 1 2]), [0 1 0; 1 2 1; 1 NaN 1]);
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
+%!demo
+%! % Non-reference allele counts of a small VCF; NaN where a call is missing.
+%! f = [tempname() ".vcf"];
+%! fid = fopen (f, "w");
+%! fprintf (fid, "##fileformat=VCFv4.2\n##contig=<ID=1>\n");
+%! fprintf (fid, "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n");
+%! fprintf (fid, "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tann\tbob\tcy\n");
+%! fprintf (fid, "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t./.\n");
+%! fprintf (fid, "1\t200\trs2\tC\tT\t.\t.\t.\tGT\t0|0\t1|0\t0/1\n");
+%! fclose (fid);
+%! [G, names] = vcf_slice (f, 1:3, 1:2)
+%! delete (f);

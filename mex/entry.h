@@ -2,7 +2,9 @@
 // a failure (or bad_alloc) is copied into local buffers, the body's objects
 // are destroyed by the unwinding, and only then is the host's error function
 // called, outside every try block: the host may unwind by longjmp, and
-// Octave's own errors are C++ exceptions that must pass through untouched.
+// Octave's own errors are C++ exceptions that must pass through untouched
+// (one thrown while Octave answered a signal in the interrupt probe is held
+// until the body has unwound, and rethrown here).
 // Warnings wait in plain buffers in the same way and are shown once the
 // call has succeeded.
 #pragma once
@@ -37,6 +39,7 @@ void run_entry(const char* module, const failure_text (&table)[N], Body&& body) 
         row = find_failure(table, failure::out_of_memory);
         failed = true;
     }
+    rethrow_host_exception();
     if (!failed) {
         // The text goes in as data, never as a format.
         for (int k = 0; k < warnings.count; ++k)

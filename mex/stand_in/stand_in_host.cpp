@@ -457,8 +457,10 @@ Outcome call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
     Outcome o = call_once(entry, nlhs, inputs);
     // The heap count is process-wide: another thread (a fuzzer's monitor)
     // or a one-time runtime allocation can land in the window. A module's
-    // own leak repeats, so a failed call that seems to leak is measured again.
-    if (o.failed && o.heap_leaked != 0) {
+    // own leak repeats, so a failed call that seems to leak is measured again
+    // (a few times: the threads of a call get malloc arenas of their own,
+    // whose first use can land in the window too).
+    for (int again = 0; again < 3 && o.failed && o.heap_leaked != 0; ++again) {
         g_interrupt_polls = armed;
         o = call_once(entry, nlhs, inputs);
     }
