@@ -36,10 +36,10 @@ def main():
     rng = np.random.default_rng(4)
     for label, snps in (("every cell", np.arange(1, m + 1)),
                         ("100 scattered SNPs", np.sort(rng.choice(np.arange(1, m + 1), 100, replace=False)))):
-        ours = snp_kernels.bed_slice(bed, rows, snps)
+        ours = snp_kernels.octave.bed_slice(bed, rows, snps)
         if not np.array_equal(ours, numpy_decode(bed, n, m, snps), equal_nan=True):
             sys.exit("genotype_files_python: bed_slice differs from the NumPy decoder")
-        t = best(lambda: snp_kernels.bed_slice(bed, rows, snps))
+        t = best(lambda: snp_kernels.octave.bed_slice(bed, rows, snps))
         t_np = best(lambda: numpy_decode(bed, n, m, snps))
         cells = n * len(snps)
         print(f"{label + ', Python':<38} {1e3 * t:11.3f} {1e3 * t_np:11.3f} "

@@ -19,13 +19,17 @@ echo "== Dask LocalCluster"
 /usr/bin/python3 examples/place_many_dask.py --individuals "$ind" --snps "$snp" --workers 1 2 4 8
 echo "== one call of allele_cost with 1 SNP"
 /usr/bin/python3 - <<'PY'
-import timeit, snp_kernels as sk
+import timeit, snp_kernels
+from snp_kernels import octave as sk
 P = dict(nSnp=1, nDim=1, nPaternal=1, nMaternal=1, isSame=0); C = dict(A=1.0, B=0.0)
 import numpy as np
 X = np.zeros((1, 2), order="F")
 n = 200000
 t = min(timeit.repeat(lambda: sk.allele_cost(X, 0.0, C, 1.0, P), number=n, repeat=5)) / n
-print(f"python  {t * 1e6:8.3f} us per call")
+print(f"python  {t * 1e6:8.3f} us per call (Octave form)")
+A, B, W, G = np.ones((1, 1)), np.zeros(1), np.ones((1, 1, 1)), np.zeros(1)
+t2 = min(timeit.repeat(lambda: snp_kernels.allele_cost(X, G, A, B, W), number=n, repeat=5)) / n
+print(f"python  {t2 * 1e6:8.3f} us per call (top level; {t2 / t:.2f} x the Octave form)")
 PY
 octave-cli -q -H --no-window-system --eval '
 addpath build/mex;

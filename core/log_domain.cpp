@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/interrupt.h"
 #include "core/thread_count.h"
 #include "core/vector_math.h"
 
@@ -36,12 +37,19 @@ void logsum_pairs(const double* x, const double* y, double* out, int32_t count) 
 // The folds take the shortcut only under round-to-nearest, where its
 // proof holds.
 double logsum_array(const double* x, int32_t length) {
+    // A long fold looks for Ctrl-C between blocks; the order is unchanged.
+    constexpr int32_t kBlock = int32_t{1} << 20;
+    const bool nearest = default_float_environment();
     double acc = kLogSumStart;
-    if (!default_float_environment()) {
-        for (int32_t i = 0; i < length; ++i) acc = logsum_xy_plain(acc, x[i]);
-        return acc;
+    for (int32_t start = 0; start < length; start += kBlock) {
+        if (start > 0) check_interrupt();
+        const int32_t end = length - start > kBlock ? start + kBlock : length;
+        if (nearest) {
+            for (int32_t i = start; i < end; ++i) acc = logsum_xy(acc, x[i]);
+        } else {
+            for (int32_t i = start; i < end; ++i) acc = logsum_xy_plain(acc, x[i]);
+        }
     }
-    for (int32_t i = 0; i < length; ++i) acc = logsum_xy(acc, x[i]);
     return acc;
 }
 

@@ -26,7 +26,8 @@ import time
 
 import numpy as np
 
-import snp_kernels as sk
+import snp_kernels
+from snp_kernels import octave as sk  # the Octave forms: the same steps as the Octave example
 
 def make_study(folder, n_ind, n_snp, seed=42):
     """Writes genotypes.txt (one individual per line), coef_A.txt, coef_B.txt."""
@@ -49,7 +50,7 @@ def place_rows(folder, first, last, n_snp):
     B = sk.text_slice(os.path.join(folder, "coef_B.txt"), cols, [1])
     # Newton runs to convergence, both parents at one place: the arithmetic
     # of the Octave place_individuals, so both engines give the same bits.
-    X, _, _ = sk.place_individuals(G, dict(A=A, B=B.reshape(-1)))
+    X, _, _ = snp_kernels.place_individuals(G, dict(A=A, B=B.reshape(-1)))
     return np.asfortranarray(X.T)
 
 

@@ -15,10 +15,11 @@ mkdir "$work/src"
 cd "$work"
 "$work/venv/bin/python" -c '
 import math, snp_kernels as sk
+assert sk.allele_cost([0, 0], [0], [[1]], [0], [[[1]]]) == 2 * math.log(2)
 P = dict(nSnp=1, nDim=1, nPaternal=1, nMaternal=1, isSame=0)
-assert sk.allele_cost([0, 0], 0, dict(A=1, B=0), 1, P)[0, 0] == 2 * math.log(2)
-assert "allele_cost(X" in sk.allele_cost.__doc__
-print("installed:", sk.__file__)
+assert sk.octave.allele_cost([0, 0], 0, dict(A=1, B=0), 1, P)[0, 0] == 2 * math.log(2)
+assert "Weighted negative log-likelihood" in sk.allele_cost.__doc__
+print("installed:", sk.__file__, sk.__version__)
 '
 # The installed module gives the bits recorded for the Octave modules.
 "$work/venv/bin/python" "$src/python/tests/test_recorded_bits.py" "$src/tests/octave/recorded_bits.txt"

@@ -13,10 +13,9 @@ whose values all convert exactly), is converted once. Anything else
 (complex, object, str, ...) is refused with the module's message. An array
 is seen as Octave sees it: rows are its first extent, columns the product
 of the others; a 1-d array is one row. Results are 2-d float64 arrays of
-the Octave shapes, in column-major order. Errors are
-snp_kernels.ArgumentError (a ValueError), FileError (an OSError) or
-OutOfMemory, with the module's exact message and .identifier
-"<module>:<reason>". The GIL is released while the kernel runs; the calls
+the Octave shapes, in column-major order. Errors are those of
+snp_kernels.errors (a missing file a FileNotFoundError, and so on), with
+the module's message and .identifier "<module>:<reason>". The GIL is released while the kernel runs; the calls
 keep no state, so threads may call them at once.)doc";
 
 constexpr const char* lse_combine = R"doc(lse_combine(x) -> (1, 1) array
@@ -129,8 +128,8 @@ result without opening the file. Values read as C's strtod reads them in
 the C locale; a value with no number in front ('NA') reads as 0, and the
 call then warns once (SnpKernelsWarning, identifier text_slice:notNumber)
 with how many and where the first was. A byte-order mark at the start is
-skipped; a gzip file is read as its text. file: str, bytes or os.PathLike.
-(the file messages end in a newline, as in the Octave module)
+skipped; a gzip file is read as its text. file: str, bytes or os.PathLike
+("~" is the home folder, as in Octave).
 
 Example:
   >>> open('m.txt', 'w').write('16 2 3 13\n5 11 10 8\n9 7 6 12\n4 14 15 1\n')

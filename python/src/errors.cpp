@@ -8,6 +8,11 @@ namespace {
 // snp_kernels.errors' factories, alive for the life of the process.
 PyObject* make_error = nullptr;
 PyObject* make_warning = nullptr;
+
+// The name's bytes as os.fsdecode gives them: any bytes, UTF-8 or not.
+py::object file_name(const std::string& name) {
+    return py::module_::import("os").attr("fsdecode")(py::bytes(name));
+}
 }  // namespace
 
 void register_errors() {
@@ -22,7 +27,7 @@ void register_errors() {
             py::object instance = py::reinterpret_borrow<py::object>(make_error)(
                 kind_name(e.kind), e.message, e.identifier,
                 e.sys_errno ? py::object(py::int_(e.sys_errno)) : py::object(py::none()),
-                e.filename.empty() ? no_file : py::object(py::str(e.filename)),
+                e.filename.empty() ? no_file : file_name(e.filename),
                 e.detail.empty() ? py::object(py::none()) : py::object(py::str(e.detail)));
             PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(instance.ptr())), instance.ptr());
         }

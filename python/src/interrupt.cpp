@@ -1,5 +1,7 @@
 #include "python/src/interrupt.h"
 
+#include <pthread.h>
+
 #include <atomic>
 
 #include "core/interrupt.h"
@@ -13,6 +15,12 @@ namespace {
 // Python runs signal handlers in the main thread only, so only a call made
 // there can be interrupted; other threads' calls never take the GIL here.
 std::atomic<unsigned long> main_thread{0};
+
+// In a child of fork() the forking thread is the only one, and Python makes
+// it the main thread: from then on its calls are the ones to interrupt.
+void forked_child() {
+    main_thread.store(PyThread_get_thread_ident(), std::memory_order_relaxed);
+}
 
 // The exception a user's SIGINT handler raised, other than KeyboardInterrupt,
 // kept for the thread's call to raise.
@@ -41,6 +49,7 @@ bool python_interrupt_pending() {
 
 void install_interrupt_probe() {
     main_thread = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+    pthread_atfork(nullptr, nullptr, &forked_child);
     exchange_interrupt_probe(&python_interrupt_pending);
 }
 

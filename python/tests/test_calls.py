@@ -1,13 +1,16 @@
-"""The calls as a Python user meets them: the README's worked examples with
-their values, how NumPy inputs are read (in place, converted, refused), the
-exception classes, and threads running calls at once."""
+"""The Octave forms (snp_kernels.octave) as a porting user meets them: the
+Octave help's worked examples with their values, how NumPy inputs are read
+(in place, converted, refused), the exception classes, and threads running
+calls at once."""
 import concurrent.futures
+import errno
 import math
 
 import numpy as np
 import pytest
 
-import snp_kernels as sk
+import snp_kernels
+from snp_kernels import octave as sk
 from conftest import same_bits
 
 P1 = dict(nSnp=1, nDim=1, nPaternal=1, nMaternal=1, isSame=0)
@@ -17,8 +20,8 @@ ST = np.array([[1., 0, 0, 1], [0, 1, 1, 0]])
 EV = np.array([[0.9, 0.1], [0.9, 0.1]])
 
 
-def test_worked_examples_of_the_readme(tmp_path):
-    # Values from the README (closed forms where there is one).
+def test_worked_examples_of_the_help(tmp_path):
+    # Values from the Octave help (closed forms where there is one).
     assert sk.allele_cost([0, 0], 0, C1, 1, P1)[0, 0] == 2 * math.log(2)
     g, H = sk.allele_slope([0, 0], 2, C1, 1, P1)
     assert g.shape == (2, 1) and H.shape == (2, 2)
@@ -80,10 +83,10 @@ def test_inexact_or_foreign_values_are_refused(value):
     if isinstance(value, np.ndarray) and value.dtype == np.longdouble \
             and np.finfo(np.longdouble).bits == 64:
         pytest.skip("long double is double here")
-    with pytest.raises(sk.ArgumentError) as e:
+    with pytest.raises(snp_kernels.ArgumentError) as e:
         sk.lse_combine(value)
     assert e.value.identifier == "lse_combine:notRealDouble"
-    assert str(e.value) == "Inputs must be real double arrays\n"
+    assert str(e.value) == "Inputs must be real double arrays"
 
 
 def test_counts_take_python_and_numpy_numbers():
@@ -96,15 +99,36 @@ def test_counts_take_python_and_numpy_numbers():
 def test_errors_are_value_errors_and_os_errors_with_identifiers(tmp_path):
     with pytest.raises(ValueError) as e:
         sk.allele_cost([0, 0], 3, C1, 1, P1)
-    assert isinstance(e.value, sk.ArgumentError)
+    assert isinstance(e.value, snp_kernels.ArgumentError)
     assert (e.value.identifier, str(e.value)) == ("allele_cost:wrongGenotype", "Wrong genotype value")
-    with pytest.raises(OSError) as e:
-        sk.text_slice(str(tmp_path / "absent.txt"), [1], [1])
-    assert isinstance(e.value, sk.FileError)
-    assert (e.value.identifier, str(e.value)) == ("text_slice:cannotOpen", "cannot open file\n")
-    with pytest.raises(sk.ArgumentError) as e:
+    absent = str(tmp_path / "absent.txt")
+    with pytest.raises(FileNotFoundError) as e:
+        sk.text_slice(absent, [1], [1])
+    assert isinstance(e.value, snp_kernels.FileError)
+    assert (e.value.identifier, str(e.value)) == ("text_slice:cannotOpen", "cannot open file")
+    assert (e.value.errno, e.value.filename) == (errno.ENOENT, absent)
+    with pytest.raises(snp_kernels.ArgumentError) as e:
         sk.text_slice(str(tmp_path / "a\0b"), [1], [1])
     assert e.value.identifier == "text_slice:fileNameNul"
+    with pytest.raises(TypeError) as e:
+        sk.text_slice(absent, [1])
+    assert e.value.identifier == "text_slice:wrongInputCount"
+
+
+def test_octave_forms_expand_the_home_folder(tmp_path, monkeypatch):
+    # As Octave's own file functions do (the top level does not).
+    monkeypatch.setenv("HOME", str(tmp_path))
+    (tmp_path / "m.txt").write_text("1 2\n3 4\n")
+    np.testing.assert_array_equal(sk.text_slice("~/m.txt", [2], [1, 2]), [[3, 4]])
+    with pytest.raises(FileNotFoundError) as e:
+        sk.text_slice("~/absent.txt", [1], [1])
+    assert e.value.filename == "~/absent.txt"
+
+
+def test_log_flag_as_keyword():
+    want = sk.hmm_decode(np.log(EM), ST, np.log(EV), 2, 3, 1)
+    got = sk.hmm_decode(np.log(EM), ST, np.log(EV), 2, 3, logflag=1)
+    assert all(same_bits(a, b) for a, b in zip(want, got))
 
 
 def random_problems():

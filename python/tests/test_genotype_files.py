@@ -17,7 +17,7 @@ pytestmark = pytest.mark.skipif(any(shutil.which(t) is None for t in TOOLS),
 
 def vcf_supported():
     try:
-        snp_kernels.vcf_slice("", [1], [1])
+        snp_kernels.octave.vcf_slice("", [1], [1])
     except snp_kernels.SnpKernelsError as e:
         return e.identifier != "vcf_slice:noHtslib"
     return True
@@ -62,15 +62,15 @@ def study(tmp_path_factory):
 
 def test_bed_against_plink(study):
     bed = str(study / "d.bed")
-    n, m = snp_kernels.bed_info(bed)
+    n, m = snp_kernels.octave.bed_info(bed)
     assert (n.item(), m.item()) == (37, 90)
     a1, a2 = read_raw(study / "a1.raw"), read_raw(study / "a2.raw")
     assert np.isnan(a1).sum() > 20
     rows, cols = np.arange(1, 38), np.arange(1, 91)
-    np.testing.assert_array_equal(snp_kernels.bed_slice(bed, rows, cols), a1)
-    np.testing.assert_array_equal(snp_kernels.bed_slice(bed, rows, cols, "A2"), a2)
+    np.testing.assert_array_equal(snp_kernels.octave.bed_slice(bed, rows, cols), a1)
+    np.testing.assert_array_equal(snp_kernels.octave.bed_slice(bed, rows, cols, "A2"), a2)
     r, c = [37, 2, 2, 9], [90, 1, 45, 45]
-    g = snp_kernels.bed_slice(bed, r, c)
+    g = snp_kernels.octave.bed_slice(bed, r, c)
     np.testing.assert_array_equal(g, a1[np.ix_(np.array(r) - 1, np.array(c) - 1)])
     assert g.flags.f_contiguous and g.dtype == np.float64
 
@@ -82,28 +82,28 @@ def test_vcf_forms_against_bcftools(study):
                            capture_output=True, text=True).stdout.split()
     np.testing.assert_array_equal(want, read_raw(study / "a1.raw"))
     for f in ("d.vcf", "d.vcf.gz", "d.bcf"):
-        g, got_names = snp_kernels.vcf_slice(str(study / f), np.arange(1, 38), np.arange(1, 91))
+        g, got_names = snp_kernels.octave.vcf_slice(str(study / f), np.arange(1, 38), np.arange(1, 91))
         np.testing.assert_array_equal(g, want)
         assert got_names == names
-        region = snp_kernels.vcf_slice(str(study / f), [3, 1], "1:1020-1030")[0]
+        region = snp_kernels.octave.vcf_slice(str(study / f), [3, 1], "1:1020-1030")[0]
         np.testing.assert_array_equal(region, gt_counts(study / "d.vcf.gz", "-r", "1:1020-1030")[[2, 0]])
 
 
-@pytest.mark.parametrize("change, identifier", [
-    (lambda b: b[:1] + b"\x1c" + b[2:], "bed_slice:noBedMagic"),
-    (lambda b: b[:2] + b"\x00" + b[3:], "bed_slice:sampleMajor"),
-    (lambda b: b[:-1], "bed_slice:sizeMismatch"),
-    (lambda b: None, "bed_slice:famMissing"),
+@pytest.mark.parametrize("change, identifier, cls", [
+    (lambda b: b[:1] + b"\x1c" + b[2:], "bed_slice:noBedMagic", snp_kernels.ContentError),
+    (lambda b: b[:2] + b"\x00" + b[3:], "bed_slice:sampleMajor", snp_kernels.ContentError),
+    (lambda b: b[:-1], "bed_slice:sizeMismatch", snp_kernels.ContentError),
+    (lambda b: None, "bed_slice:famMissing", snp_kernels.FileError),
 ])
-def test_broken_bed(study, tmp_path, change, identifier):
+def test_broken_bed(study, tmp_path, change, identifier, cls):
     data = (study / "d.bed").read_bytes()
     shutil.copy(study / "d.bim", tmp_path / "x.bim")
     changed = change(data)
     if changed is not None:
         shutil.copy(study / "d.fam", tmp_path / "x.fam")
     (tmp_path / "x.bed").write_bytes(changed if changed is not None else data)
-    with pytest.raises(snp_kernels.FileError) as e:
-        snp_kernels.bed_slice(str(tmp_path / "x.bed"), [1], [1])
+    with pytest.raises(cls) as e:
+        snp_kernels.octave.bed_slice(str(tmp_path / "x.bed"), [1], [1])
     assert e.value.identifier == identifier
 
 
@@ -114,7 +114,7 @@ def test_multi_allelic_named(tmp_path):
                  '##FORMAT=<ID=GT,Number=1,Type=String,Description="GT">\n'
                  "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts\n"
                  "1\t77\t.\tA\tC,G\t.\t.\t.\tGT\t1/2\n")
-    with pytest.raises(snp_kernels.FileError) as e:
-        snp_kernels.vcf_slice(str(f), [1], [1])
+    with pytest.raises(snp_kernels.ContentError) as e:
+        snp_kernels.octave.vcf_slice(str(f), [1], [1])
     assert e.value.identifier == "vcf_slice:multiAllelic"
     assert str(e.value).endswith(": 1:77")

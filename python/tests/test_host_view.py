@@ -11,7 +11,8 @@ import textwrap
 import numpy as np
 import pytest
 
-import snp_kernels as sk
+import snp_kernels
+from snp_kernels import octave as sk
 from registry_columns import REGISTRY
 
 
@@ -28,7 +29,8 @@ def run_python(code, timeout=300):
 # change between the check and the use: the call either refuses or gives
 # one of the two results.
 MUTATING = r'''
-import sys, threading, numpy as np, snp_kernels as sk
+import sys, threading, numpy as np, snp_kernels
+from snp_kernels import octave as sk
 sys.setswitchinterval(1e-6)
 name = sys.argv[1]
 folder = sys.argv[2]
@@ -85,7 +87,7 @@ def outcome():
         r = call()
         return ("ok", tuple(np.asarray(v).tobytes() for v in (r if isinstance(r, tuple) else (r,)))
                 if r is not None else ())
-    except sk.SnpKernelsError as e:
+    except snp_kernels.SnpKernelsError as e:
         return ("error", e.identifier)
 allowed = {outcome()}
 if target is not None:
@@ -148,7 +150,8 @@ SIZE_CASES = [
 def test_sizes_are_refused_on_the_shape_before_any_copy(tmp_path):
     # Under a 2 GiB address-space limit a copy of any of these inputs fails.
     r = run_python(f"""
-import os, resource, numpy as np, snp_kernels as sk
+import os, resource, numpy as np, snp_kernels
+from snp_kernels import octave as sk
 os.chdir({str(tmp_path)!r})
 resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
 exec({SIZE_CASES_CODE!r})
@@ -156,7 +159,7 @@ for k, (call, identifier) in enumerate(SIZE_CASES):
     try:
         call()
         raise SystemExit(f"case {{k}}: no failure")
-    except sk.SnpKernelsError as e:
+    except snp_kernels.SnpKernelsError as e:
         assert (type(e).__name__, e.identifier) == ("ArgumentError", identifier), (k, e.identifier)
 print("ok")
 """)
@@ -167,7 +170,8 @@ def test_numpy_allocation_failures_are_out_of_memory_with_the_identifier():
     # Under a 3 GiB address-space limit, converting a 2^30-element array
     # (8 GiB) fails in NumPy, and so does a result of that size.
     r = run_python('''
-        import resource, numpy as np, snp_kernels as sk
+        import resource, numpy as np, snp_kernels
+        from snp_kernels import octave as sk
         resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))
         x = np.broadcast_to(np.float64(0.5), (1 << 30,))
         for call, ident in [(lambda: sk.lse_combine(x), "lse_combine:outOfMemory"),
@@ -178,7 +182,7 @@ def test_numpy_allocation_failures_are_out_of_memory_with_the_identifier():
             try:
                 call()
                 raise SystemExit("no failure for " + ident)
-            except sk.OutOfMemory as e:
+            except snp_kernels.OutOfMemory as e:
                 assert isinstance(e, MemoryError)
                 assert (e.identifier, str(e), e.kind) == (ident, "Out of memory", "memory"), e.identifier
         print("ok")
@@ -198,16 +202,17 @@ def test_errors_carry_their_kind_errno_and_file(tmp_path):
         (lambda: sk.lse_combine("x"), "argument", None, None),
     ]
     for call, kind, number, name in cases:
-        with pytest.raises(sk.SnpKernelsError) as e:
+        with pytest.raises(snp_kernels.SnpKernelsError) as e:
             call()
         assert (e.value.kind, e.value.errno, e.value.filename) == (kind, number, name)
-    # The message stays the module's, whatever the OSError attributes hold.
-    with pytest.raises(sk.FileError) as e:
+    # The message stays the module's (without the newline Octave drops too),
+    # whatever the OSError attributes hold.
+    with pytest.raises(snp_kernels.FileError) as e:
         sk.text_slice(missing, [1], [1])
-    assert str(e.value) == "cannot open file\n"
+    assert str(e.value) == "cannot open file"
     bad = tmp_path / "ragged.txt"
     bad.write_text("1 0\n1\n")
-    with pytest.raises(sk.FileError) as e:
+    with pytest.raises(snp_kernels.ContentError) as e:
         sk.text_to_bits(str(bad))
     assert (e.value.kind, e.value.identifier, e.value.filename) == (
         "content", "text_to_bits:differentColumns", str(bad))
@@ -215,7 +220,7 @@ def test_errors_carry_their_kind_errno_and_file(tmp_path):
 
 def test_warnings_of_a_call_carry_their_identifier():
     from snp_kernels import errors
-    with pytest.warns(sk.SnpKernelsWarning) as caught:
+    with pytest.warns(snp_kernels.SnpKernelsWarning) as caught:
         errors._warn_from_host("text_slice:notNumber", "2 tokens read as 0")
     assert [(w.message.identifier, str(w.message)) for w in caught] == [
         ("text_slice:notNumber", "2 tokens read as 0")]

@@ -3,7 +3,9 @@ second and raises what Python would raise between two bytecodes (the
 module's Interrupted, a KeyboardInterrupt, for the default handler; the
 user's own exception for a handler that raises one), and a handler that
 raises nothing lets the call finish. Each case runs in a subprocess that
-says when its call starts; the call alone would take minutes."""
+says when its call starts (and which process makes it: a child forked from
+a thread other than the main one, where that thread becomes the main one);
+the call alone would take minutes, the fold of lse_combine a second."""
 import os
 import signal
 import subprocess
@@ -13,9 +15,10 @@ import time
 import pytest
 
 CHILD = r"""
-import signal, sys, time
+import os, signal, sys, threading, time
 import numpy as np
-import snp_kernels as sk
+import snp_kernels
+from snp_kernels import octave as sk
 
 handler, call = sys.argv[1], sys.argv[2]
 if handler == "raises":
@@ -29,15 +32,35 @@ rng = np.random.default_rng(1)
 Em = np.asfortranarray(rng.random((n, T)))
 St = np.asfortranarray(rng.random((n, 2 * n)))
 Ev = np.asfortranarray(rng.random((T - 1, 2)))
-f = {"smooth": sk.hmm_smooth, "decode": sk.hmm_decode}[call]
-print("ready", flush=True)
-t = time.monotonic()
-try:
-    f(Em, St, Ev, n, T, nargout=2)
-    print("returned", flush=True)
-except BaseException as e:
-    print(type(e).__name__, isinstance(e, KeyboardInterrupt), getattr(e, "identifier", None),
-          str(e), flush=True)
+calls = {
+    "smooth": lambda: sk.hmm_smooth(Em, St, Ev, n, T, nargout=2),
+    "decode": lambda: sk.hmm_decode(Em, St, Ev, n, T, nargout=2),
+    "top_level": lambda: snp_kernels.hmm_smooth(Em.T, St.reshape(n, 2, n).transpose(1, 0, 2), Ev),
+    "fold": lambda: snp_kernels.lse_combine(X),
+}
+X = rng.random(2**25) if call == "fold" else None
+
+def run():
+    print("ready", os.getpid(), flush=True)
+    try:
+        calls[call]()
+        print("returned", flush=True)
+    except BaseException as e:
+        print(type(e).__name__, isinstance(e, KeyboardInterrupt), getattr(e, "identifier", None),
+              str(e), flush=True)
+
+if handler != "forked":
+    run()
+else:
+    def fork_here():
+        pid = os.fork()
+        if pid == 0:
+            run()
+            os._exit(0)
+        os.waitpid(pid, 0)
+    t = threading.Thread(target=fork_here)
+    t.start()
+    t.join()
 """
 
 # (handler, call, steps, lines expected after "ready")
@@ -47,6 +70,9 @@ CASES = [
     ("raises", "smooth", 100000, ["RuntimeError False None from the handler"]),
     # A short call: the handler runs, the call goes on to its result.
     ("ignores", "smooth", 4000, ["handled", "returned"]),
+    ("default", "top_level", 100000, ["Interrupted True hmm_smooth:interrupted Interrupted by the user"]),
+    ("default", "fold", 2, ["Interrupted True lse_combine:interrupted Interrupted by the user"]),
+    ("forked", "smooth", 100000, ["Interrupted True hmm_smooth:interrupted Interrupted by the user"]),
 ]
 
 
@@ -56,10 +82,11 @@ def test_sigint_during_call(handler, call, steps, expected):
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                              env=dict(os.environ))
     try:
-        assert child.stdout.readline().strip() == "ready"
-        time.sleep(0.3)  # the call is under way: the arrays are made before "ready"
+        word, pid = child.stdout.readline().split()
+        assert word == "ready"
+        time.sleep(0.3 if call != "fold" else 0.1)  # the call is under way
         sent = time.monotonic()
-        child.send_signal(signal.SIGINT)
+        os.kill(int(pid), signal.SIGINT)
         out, err = child.communicate(timeout=60)
         waited = time.monotonic() - sent
     finally:
@@ -67,6 +94,6 @@ def test_sigint_during_call(handler, call, steps, expected):
             child.kill()
             child.wait()
     assert out.splitlines() == expected, err
-    if handler != "ignores":
+    if handler != "ignores" and call != "fold":
         # Uninterrupted, the call takes minutes.
         assert waited < 20, waited

@@ -5,7 +5,7 @@ import os
 
 import numpy as np
 
-import snp_kernels as sk
+from snp_kernels import octave as sk  # the Octave forms of the rules
 
 ST = np.array([[1., 0, 0, 1], [0, 1, 1, 0]])
 

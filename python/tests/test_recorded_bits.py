@@ -11,7 +11,7 @@ import sys
 
 import numpy as np
 
-import snp_kernels as sk
+from snp_kernels import octave as sk  # the Octave forms, as the recorded problems call them
 
 
 def col(values, rows, cols):

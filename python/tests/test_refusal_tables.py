@@ -1,7 +1,8 @@
 """The refusal tables of tests/refusal_tables (format in README.txt there),
-read by the Python module as well: every row's call with each of its values
-gives what the row says, a result or the module's own error (its exception
-class, identifier "<module>:<reason>" and exact message).
+read by the Python module's Octave forms (snp_kernels.octave) as well:
+every row's call with each of its values gives what the row says, a result
+or the module's own error (an snp_kernels error, identifier
+"<module>:<reason>" and the message without its trailing newline).
 
 Python's side of the table's values: a dict is a struct, a str a char
 array. Three rules differ from Octave, by design:
@@ -152,7 +153,7 @@ def place(args, target, value):
 
 
 def call(name, args, nargout):
-    f = getattr(snp_kernels, name)
+    f = getattr(snp_kernels.octave, name)
     return f(*args, nargout=nargout) if nargout is not None else f(*args)
 
 
@@ -178,13 +179,14 @@ def check(name, args, nargout, expected):
     if got[0] != "error":
         return f"returned {got[1]!r}"
     _, cls, identifier, message = got
-    kinds = (snp_kernels.ArgumentError.__name__, snp_kernels.FileError.__name__)
+    kinds = {c.__name__ for c in vars(snp_kernels.errors).values()
+             if isinstance(c, type) and issubclass(c, snp_kernels.SnpKernelsError)}
     if cls not in kinds or not (identifier or "").startswith(name + ":"):
         return f"gave {got}"
     reason = REASONS.get((name, expected))
     if identifier != f"{name}:{reason}":
         return f"identifier {identifier}, the table of {name} gives {reason}"
-    return "" if message.rstrip("\n") == expected else f"message {message!r}"
+    return "" if message == expected.rstrip("\n") else f"message {message!r}"
 
 
 def read_reasons():
