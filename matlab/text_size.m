@@ -43,13 +43,13 @@
 %     fid = fopen(f, 'w'); fprintf(fid, '%d %d %d\n', magic(3)'); fclose(fid);
 %     [R, C] = text_size(f);
 %     fprintf('R = %d, C = %d\n', R, C)
-%     disp(text_slice(f, 1:R, 1:C))
+%     fprintf('%g %g %g\n', text_slice(f, 1:R, 1:C).')
 %     delete(f);
 %   prints:
 %     R = 3, C = 3
-%     8   1   6
-%     3   5   7
-%     4   9   2
+%     8 1 6
+%     3 5 7
+%     4 9 2
 %
 %   See also TEXT_SLICE, TEXT_TO_BITS.
 

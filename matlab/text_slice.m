@@ -124,16 +124,16 @@
 %     try
 %       text_slice(f, 1:2, 1:3);
 %     catch err
-%       disp(err.message)
+%       fprintf('%s\n', err.identifier)
 %     end
 %     warning('on', 'text_slice:notNumber');
-%     fid = fopen(g, 'w'); fputs(fid, strrep(fileread(f), 'NA', 'NaN')); fclose(fid);
-%     disp(text_slice(g, 1:2, 1:3))
+%     fid = fopen(g, 'w'); fprintf(fid, '%s', strrep(fileread(f), 'NA', 'NaN')); fclose(fid);
+%     fprintf('%g %g %g\n', text_slice(g, 1:2, 1:3).')
 %     delete(f, g);
 %   prints:
-%     text_slice: 2 values are not numbers and were read as 0 (the first at line 1, column 3)
-%     0     1   NaN
-%     2   NaN     0
+%     text_slice:notNumber
+%     0 1 NaN
+%     2 NaN 0
 %
 %   See also TEXT_SIZE, TEXT_TO_BITS, TEXT_DUMP, DLMREAD.
 

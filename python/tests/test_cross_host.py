@@ -115,6 +115,9 @@ def solve_top_level(folder, module, nargout, ins, tmp_path):
     if module == "text_to_bits":
         packed, rows, cols = sk.text_to_bits(folder / ins[0])
         return [packed, np.array([[float(rows)]]), np.array([[float(cols)]])]
+    if module == "text_size":
+        rows, cols = sk.text_size(folder / ins[0])
+        return [np.array([[float(rows)]]), np.array([[float(cols)]])]
     if module == "bits_slice":
         return [sk.bits_slice(ins[0], zero_based(ins[1]), zero_based(ins[2]))]
     if module == "text_dump":

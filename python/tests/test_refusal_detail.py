@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 import snp_kernels as sk
+import snp_kernels.octave  # noqa: F401  (the Octave forms: 1-based, Octave shapes)
 
 P1 = dict(nSnp=1, nDim=1, nPaternal=1, nMaternal=1, isSame=0)
 C1 = dict(A=1, B=0)
@@ -14,31 +15,31 @@ EV = np.ones((2, 2))
 
 # call, identifier, fixed message, pieces the detail holds
 CASES = [
-    (lambda: sk.allele_cost([0, 0], np.array([1 + 1j]), C1, 1, P1), "allele_cost:notFeasible",
+    (lambda: sk.octave.allele_cost([0, 0], np.array([1 + 1j]), C1, 1, P1), "allele_cost:notFeasible",
      "Input is not feasible", ["input 2", "whole numbers", "complex128 array of shape (1,)"]),
-    (lambda: sk.allele_cost([0, 0], 1, dict(A=1), 1, P1), "allele_cost:notFeasible",
+    (lambda: sk.octave.allele_cost([0, 0], 1, dict(A=1), 1, P1), "allele_cost:notFeasible",
      "Input is not feasible", ["input 3", "fields A and B", "dict"]),
-    (lambda: sk.allele_cost([0, 0], 1, C1, 1, dict(P1, nDim=2.0**40)), "allele_cost:notFeasible",
+    (lambda: sk.octave.allele_cost([0, 0], 1, C1, 1, dict(P1, nDim=2.0**40)), "allele_cost:notFeasible",
      "Input is not feasible", ["field nDim of input 5", "32-bit integer", "1099511627776.0"]),
-    (lambda: sk.allele_cost([0, 0], [1, 1], C1, 1, P1), "allele_cost:notFeasible",
+    (lambda: sk.octave.allele_cost([0, 0], [1, 1], C1, 1, P1), "allele_cost:notFeasible",
      "Input is not feasible", ["the inputs", "nSnp genotypes"]),
-    (lambda: sk.allele_slope([0, 0], [3], C1, 1, P1), "allele_slope:wrongGenotype",
+    (lambda: sk.octave.allele_slope([0, 0], [3], C1, 1, P1), "allele_slope:wrongGenotype",
      "Wrong genotype value", ["input 2", "0, 1 or 2"]),
-    (lambda: sk.allele_cost([0, 0], 1, C1, 1, {}), "allele_cost:missingParamFields",
+    (lambda: sk.octave.allele_cost([0, 0], 1, C1, 1, {}), "allele_cost:missingParamFields",
      "Missing Fields in Param", ["input 5", "nSnp, nDim"]),
-    (lambda: sk.hmm_decode(EM, ST, EV, 2, 2**40), "hmm_decode:outOfRange",
+    (lambda: sk.octave.hmm_decode(EM, ST, EV, 2, 2**40), "hmm_decode:outOfRange",
      "Inputs 4 to 6 must lie in the signed 32-bit range", ["input 5", "signed 32-bit", "int 1099511627776"]),
-    (lambda: sk.hmm_smooth(EM, ST, np.ones((3, 2)), 2, 3), "hmm_smooth:dimensionMismatch",
+    (lambda: sk.octave.hmm_smooth(EM, ST, np.ones((3, 2)), 2, 3), "hmm_smooth:dimensionMismatch",
      "Input parameter dimension mismatch.", ["the inputs", "(T-1) x K"]),
-    (lambda: sk.hmm_smooth("x", ST, EV, 2, 3), "hmm_smooth:notRealDouble",
+    (lambda: sk.octave.hmm_smooth("x", ST, EV, 2, 3), "hmm_smooth:notRealDouble",
      "Inputs 1 to 3 must be real double matrices", ["input 1", "real double matrix", "str"]),
-    (lambda: sk.lse_combine("ab"), "lse_combine:notRealDouble",
+    (lambda: sk.octave.lse_combine("ab"), "lse_combine:notRealDouble",
      "Inputs must be real double arrays", ["input 1", "real double array", "str"]),
-    (lambda: sk.bits_slice(np.zeros((1, 1), np.uint8), 1, "a"), "bits_slice:notRealDouble",
+    (lambda: sk.octave.bits_slice(np.zeros((1, 1), np.uint8), 1, "a"), "bits_slice:notRealDouble",
      "Index is not a real double array", ["input 3", "whole numbers", "str"]),
-    (lambda: sk.text_dump(np.ones((1, 1)), 3, "%g"), "text_dump:fileNameNotChar",
+    (lambda: sk.octave.text_dump(np.ones((1, 1)), 3, "%g"), "text_dump:fileNameNotChar",
      "file name is not a character array", ["input 2", "character array", "int 3"]),
-    (lambda: sk.text_dump(np.ones((1, 1)), "f.txt", "%g\0"), "text_dump:formatNul",
+    (lambda: sk.octave.text_dump(np.ones((1, 1)), "f.txt", "%g\0"), "text_dump:formatNul",
      "format contains a NUL character", ["input 3", "without a NUL"]),
 ]
 
@@ -56,5 +57,5 @@ def test_refusal_detail(call, identifier, message, pieces):
 
 def test_faults_of_files_carry_no_detail(tmp_path):
     with pytest.raises(sk.errors.FileError) as caught:
-        sk.text_slice(str(tmp_path / "missing.txt"), 1, 1)
+        sk.octave.text_slice(str(tmp_path / "missing.txt"), 1, 1)
     assert caught.value.detail is None
