@@ -33,9 +33,12 @@ struct text_size {
     static void run(View& v) {
         if (v.inputs() != 1) raise(failure::wrong_input_count);
         if (v.outputs() > 2) raise(failure::too_many_outputs);
-        const std::string file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
+        // The name stays in host memory and the file is closed again before
+        // the results are made: the host may end the call inside that
+        // allocation without running destructors.
+        const char* file = file_name_input(v, IN_FILE, failure::not_char, failure::name_nul);
         files::table_size t;
-        v.compute([&] { t = files::text_file_size(file.c_str()); });
+        v.compute([&] { t = files::text_file_size(file); });
         *v.create_doubles(0, 1, 1) = t.rows;
         // The host always has the first slot; the second only when asked.
         if (v.outputs() >= 2) *v.create_doubles(1, 1, 1) = t.cols;

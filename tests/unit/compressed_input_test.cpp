@@ -202,15 +202,20 @@ TEST(CompressedInput, ChangeBetweenThePassesIsSeen) {
         }
     }
     {
-        // Replaced by another file: the open one still reads as counted.
+        // Replaced by another file between the passes: the name no longer
+        // holds the file counted (each pass opens it by name).
         dir.write("t.gz", bytes);
         bit_table_file t(path.c_str());
         ASSERT_EQ(t.size().rows, 2);
         const std::string other = dir.write("other.gz", bytes + bytes);
         ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
         std::vector<uint8_t> out(2);
-        t.pack(out.data());
-        EXPECT_EQ(out, (std::vector<uint8_t>{5, 6}));
+        try {
+            t.pack(out.data());
+            ADD_FAILURE() << "no failure";
+        } catch (const snp::failure_error& f) {
+            EXPECT_EQ(f.code, snp::failure::file_changed);
+        }
     }
 }
 
