@@ -239,12 +239,10 @@ char* magnitude(const value_printer& p, char* o, char* end, double a, char conv,
     // printf itself: the point is '.' here (exact_fast holds). Not the
     // library's to_chars with a precision, which needs a newer C++ runtime
     // than MATLAB loads.
-    const char* spec = conv == 'f' ? "%.*f" : conv == 'e' ? "%.*e" : "%.*g";
     const size_t room = static_cast<size_t>(end - o);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int n = std::snprintf(o, room, spec, prec, a);
-#pragma GCC diagnostic pop
+    const int n = conv == 'f'   ? std::snprintf(o, room, "%.*f", prec, a)
+                  : conv == 'e' ? std::snprintf(o, room, "%.*e", prec, a)
+                                : std::snprintf(o, room, "%.*g", prec, a);
     return n > 0 ? o + std::min(static_cast<size_t>(n), room - 1) : o;
 }
 
