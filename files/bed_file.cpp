@@ -17,6 +17,7 @@
 
 #include "core/failure.h"
 #include "core/interrupt.h"
+#include "core/thread_count.h"
 #include "files/open_file.h"
 #include "files/path_expand.h"
 
@@ -169,19 +170,11 @@ struct slice_job {
     }
 };
 
-// Threads for a slice: SNP_THREADS caps them (1: the calling thread only),
-// else the cores, at most 4; one per 2^20 cells at least, since a thread
-// pays only where it has pages of the result of its own to fill.
+// Threads for a slice: the call's cap (SNP_THREADS, else the cores), at
+// most 4; one per 2^20 cells at least, since a thread pays only where it
+// has pages of the result of its own to fill.
 int slice_threads(int64_t cells, int32_t nC) {
-    int64_t want = 4;
-    if (const char* env = std::getenv("SNP_THREADS")) {
-        char* end = nullptr;
-        const long cap = std::strtol(env, &end, 10);
-        if (end != env && cap >= 1) want = std::min<int64_t>(cap, 64);
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores > 0) want = std::min<int64_t>(want, cores);
-    want = std::min<int64_t>({want, cells >> 20, nC});
+    const int64_t want = std::min<int64_t>({int64_t{thread_cap()}, 4, cells >> 20, nC});
     return static_cast<int>(std::max<int64_t>(want, 1));
 }
 
