@@ -633,13 +633,21 @@ Outcome call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
     Outcome o = call_once(entry, nlhs, inputs);
     // The heap count is process-wide: another thread (a fuzzer's monitor)
     // or a one-time runtime allocation can land in the window. A module's
-    // own leak repeats, so a failed call that seems to leak is measured again
-    // (a few times: the threads of a call get malloc arenas of their own,
-    // whose first use can land in the window too).
-    for (int again = 0; again < 3 && o.failed && o.heap_leaked != 0; ++again) {
-        g_interrupt_polls = armed;
-        g_interrupt_clears = 0;
-        o = call_once(entry, nlhs, inputs);
+    // own leak repeats, so a failed call that seems to leak is measured again,
+    // on the calling thread alone: the C library allocates and frees the
+    // bookkeeping of threads it starts (and of threads it reaped earlier) at
+    // times of its own, inside the window.
+    if (o.failed && o.heap_leaked != 0) {
+        const char* set = std::getenv("SNP_THREADS");
+        const std::string old = set ? set : "";
+        setenv("SNP_THREADS", "1", 1);
+        for (int again = 0; again < 3 && o.failed && o.heap_leaked != 0; ++again) {
+            g_interrupt_polls = armed;
+            g_interrupt_clears = 0;
+            o = call_once(entry, nlhs, inputs);
+        }
+        if (set) setenv("SNP_THREADS", old.c_str(), 1);
+        else unsetenv("SNP_THREADS");
     }
     g_interrupt_polls = -1;
     return o;
