@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <utility>
 
 #include "core/flat_array.h"
@@ -64,26 +67,37 @@ struct state_range {
     int32_t lo, hi;
 };
 
+// The scores of states first .. first + w - 1: from table, a whole step
+// table in the pass's order, where one is given, else from ws.
+inline const double* scores_of(const hmm_args& h, const double* table, hmm_workspace& ws, int32_t first,
+                               int32_t w, int64_t* ld) {
+    if (table) {
+        *ld = h.n;
+        return table + first;
+    }
+    return score_block(h, ws, first, w, ld);
+}
+
 // The one forward step: next = step t of the recursion from prev, for the
 // states of r. The scores must have been made available for step t.
-void forward_step(const hmm_args& h, const pass_context& c, hmm_workspace& ws, state_range r,
-                  const double* prev, const double* logs, double* next) {
+void forward_step(const hmm_args& h, const pass_context& c, hmm_workspace& ws, const double* table,
+                  state_range r, const double* prev, const double* logs, double* next) {
     for (int32_t b0 = r.lo; b0 < r.hi; b0 += kScoreBlock) {
         const int32_t w = std::min(kScoreBlock, r.hi - b0);
         int64_t ld;
-        const double* s = score_block(h, ws, b0, w, &ld);
+        const double* s = scores_of(h, table, ws, b0, w, &ld);
         c.steps.forward_block(s, ld, prev, h.n, w, logs + b0, next + b0);
     }
 }
 
 // The one backward step: here = step t of the recursion from after, with
 // logs = λ(Em(·, t+1)), for the states of r.
-void backward_step(const hmm_args& h, const pass_context& c, hmm_workspace& ws, state_range r,
-                   const double* logs, const double* after, double* here) {
+void backward_step(const hmm_args& h, const pass_context& c, hmm_workspace& ws, const double* table,
+                   state_range r, const double* logs, const double* after, double* here) {
     for (int32_t a0 = r.lo; a0 < r.hi; a0 += kScoreBlock) {
         const int32_t w = std::min(kScoreBlock, r.hi - a0);
         int64_t ld;
-        const double* s = score_block(h, ws, a0, w, &ld);
+        const double* s = scores_of(h, table, ws, a0, w, &ld);
         c.steps.backward_block(s, ld, logs, after, h.n, w, here + a0);
     }
 }
@@ -101,7 +115,7 @@ void run_forward(const hmm_args& h, const pass_context& c, double* alpha, double
         double* logs = logs_out ? logs_out + static_cast<ptrdiff_t>(t + 1) * n : ws.column.get();
         emission_logs_at(h, c, t + 1, logs);
         fill_step_scores(h, t, ws, score_order::by_target);
-        forward_step(h, c, ws, {0, n}, alpha + static_cast<ptrdiff_t>(t) * n, logs,
+        forward_step(h, c, ws, nullptr, {0, n}, alpha + static_cast<ptrdiff_t>(t) * n, logs,
                      alpha + static_cast<ptrdiff_t>(t + 1) * n);
     }
 }
@@ -133,7 +147,7 @@ void run_backward(const hmm_args& h, const pass_context& c, double* beta, bool l
             }
         }
         fill_step_scores(h, t, ws, score_order::by_source);
-        backward_step(h, c, ws, {0, n}, logs, here + n, here);
+        backward_step(h, c, ws, nullptr, {0, n}, logs, here + n, here);
         std::swap(logs, logs_next);
     }
 }
@@ -147,12 +161,13 @@ pass_context context_now() {
 // it saves (measured: starting and joining one takes tens of microseconds).
 constexpr int64_t kThreadedTerms = int64_t{1} << 16;
 // From this many states on, the target states of each step are split over
-// the threads of a pass as well (measured: one barrier a step costs less
-// than the folds it shares out); each thread then folds at least
-// kStatesPerThread states, and a pass takes at most kThreadsPerPass.
+// the threads of a pass as well (measured: from there a member folding
+// kStatesPerThread states pays for its barrier), each thread folding at
+// least kStatesPerThread states.
 constexpr int32_t kSplitStates = 16;
 constexpr int32_t kStatesPerThread = 8;
-constexpr int32_t kThreadsPerPass = 4;
+// Posteriors are shared out in parts of at least this many entries.
+constexpr int32_t kPosteriorsPerThread = int32_t{1} << 16;
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -160,33 +175,69 @@ inline void cpu_relax() {
 #endif
 }
 
-// The members of one pass meet here after each step.
+// The members of one pass meet here after each step. Each member
+// publishes how many steps it has finished on a cache line of its own and
+// waits until every other member has published as many: one store and a
+// read of each other line a step, no read-modify-write, and nobody waits
+// for a last arrival to release the others. A member kept waiting long
+// (the machine busy with other work, a member descheduled) sleeps instead
+// of spinning, so that the late one can have the core.
 class step_barrier {
 public:
-    explicit step_barrier(int32_t members) : members_(members) {}
+    explicit step_barrier(int32_t members)
+        : members_(members), slots_(new slot[static_cast<std::size_t>(std::max(members, 1))]) {}
     // False when stop was raised while waiting.
-    bool wait(const std::atomic<bool>& stop) {
-        const unsigned gen = generation_.load(std::memory_order_acquire);
-        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == members_) {
-            arrived_.store(0, std::memory_order_relaxed);
-            generation_.store(gen + 1, std::memory_order_release);
-            return true;
+    bool wait(int32_t m, int32_t done, const std::atomic<bool>& stop) {
+        slots_[static_cast<std::size_t>(m)].steps.store(done, std::memory_order_seq_cst);
+        // Paired with the sleeper's count and second look (both seq_cst):
+        // either it sees this step or this sees it asleep.
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+            std::lock_guard<std::mutex> hold(lock_);
+            woken_.notify_all();
         }
-        for (unsigned spins = 0; generation_.load(std::memory_order_acquire) == gen; ++spins) {
-            if (stop.load(std::memory_order_relaxed)) return false;
-            if (spins < 2048) {
-                cpu_relax();
-            } else {
-                std::this_thread::yield();
+        for (int32_t j = 0; j < members_; ++j) {
+            if (j == m) continue;
+            const std::atomic<int32_t>& other = slots_[static_cast<std::size_t>(j)].steps;
+            for (unsigned spins = 0; other.load(std::memory_order_acquire) < done; ++spins) {
+                if (stop.load(std::memory_order_relaxed)) return false;
+                if (spins < kSpins) {
+                    cpu_relax();
+                } else {
+                    sleep_until(other, done, stop);
+                }
             }
         }
         return true;
     }
 
+    // Wakes every sleeper, for stop to be seen.
+    void wake_all() {
+        std::lock_guard<std::mutex> hold(lock_);
+        woken_.notify_all();
+    }
+
 private:
-    alignas(64) std::atomic<int32_t> arrived_{0};
-    alignas(64) std::atomic<unsigned> generation_{0};
+    // About 50 us of spinning: far longer than a balanced wait.
+    static constexpr unsigned kSpins = 2048;
+
+    void sleep_until(const std::atomic<int32_t>& other, int32_t done, const std::atomic<bool>& stop) {
+        std::unique_lock<std::mutex> hold(lock_);
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        // The timeout only bounds how late a missed stop is seen.
+        woken_.wait_for(hold, std::chrono::milliseconds(2), [&] {
+            return other.load(std::memory_order_seq_cst) >= done || stop.load(std::memory_order_relaxed);
+        });
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    struct alignas(64) slot {
+        std::atomic<int32_t> steps{0};
+    };
     int32_t members_;
+    std::unique_ptr<slot[]> slots_;
+    alignas(64) std::atomic<int32_t> sleepers_{0};
+    std::mutex lock_;
+    std::condition_variable woken_;
 };
 
 // Whether every step's event values have the bits of the first step's: then
@@ -201,28 +252,46 @@ bool homogeneous(const hmm_args& h) {
     return true;
 }
 
-// The states of member m of `members`, in whole vectors of 4 where it can.
+// The states of member m of `members`: consecutive ranges of whole vectors
+// (of 8 where that leaves the members near even, else of 4), the last one
+// shorter.
+int32_t states_per_member(int32_t n, int32_t members) {
+    const int32_t even = (n + members - 1) / members, grain = even >= 32 ? 8 : 4;
+    return (even + grain - 1) / grain * grain;
+}
 state_range member_states(int32_t n, int32_t members, int32_t m) {
-    const int32_t per = ((n + members - 1) / members + 3) / 4 * 4;
+    const int32_t per = states_per_member(n, members);
     const int32_t lo = std::min(n, m * per), hi = std::min(n, lo + per);
     return {lo, hi};
+}
+// Of `members` asked for, those that get states.
+int32_t members_with_states(int32_t n, int32_t members) {
+    if (n < 1) return 1;
+    const int32_t per = states_per_member(n, members);
+    return (n + per - 1) / per;
 }
 
 // One pass shared by `members` threads.
 struct pass_team {
     int32_t members;
     step_barrier barrier;
-    hmm_workspace shared;             // the step table, when the chain is homogeneous
-    bool use_shared;
-    std::vector<hmm_workspace> own;   // each member's scratch (scores without a table, logs)
+    std::vector<hmm_workspace> own;  // each member's scratch (scores without a table, logs)
+    heap_array<double> table_own;
+    const double* table = nullptr;   // the step table of every step, read only
 
-    pass_team(const hmm_args& h, int32_t m, score_order order, int32_t table_limit)
-        : members(m), barrier(m), use_shared(h.T >= 2 && homogeneous(h) && h.n <= table_limit) {
-        if (use_shared) {
-            shared = make_workspace(h.n, h.K, table_limit);
-            fill_step_scores(h, 0, shared, order);
-        }
+    // A homogeneous chain's one step table, where it is no larger than an
+    // n x T table, goes into room (n x n doubles) where that is given.
+    pass_team(const hmm_args& h, int32_t m, score_order order, double* room)
+        : members(m), barrier(m) {
         for (int32_t i = 0; i < m; ++i) own.push_back(make_workspace(h.n, h.K, 0));
+        if (h.T < 2 || h.n > h.T || !homogeneous(h)) return;
+        double* into = room;
+        if (!into) {
+            table_own.reset(static_cast<double*>(heap_alloc(checked_count(int64_t{h.n} * h.n), sizeof(double))));
+            into = table_own.get();
+        }
+        fill_step_table(h, 0, order, own[0].event_logs.get(), into);
+        table = into;
     }
 };
 
@@ -232,9 +301,8 @@ void forward_member(const hmm_args& h, const pass_context& c, pass_team& team, i
                     const std::atomic<bool>& stop, double* alpha) {
     const int32_t n = h.n;
     const state_range r = member_states(n, team.members, m);
-    hmm_workspace& mine = team.own[static_cast<std::size_t>(m)];
-    hmm_workspace& ws = team.use_shared ? team.shared : mine;
-    double* logs = mine.column.get();
+    hmm_workspace& ws = team.own[static_cast<std::size_t>(m)];
+    double* logs = ws.column.get();
     interrupt_pacer pacer;
     for (int32_t t = 0; t + 1 < h.T; ++t) {
         if (caller) pacer.add(step_work(n));
@@ -245,10 +313,10 @@ void forward_member(const hmm_args& h, const pass_context& c, pass_team& team, i
         } else if (r.hi > r.lo) {
             c.math.log_n(em + r.lo, logs + r.lo, static_cast<std::size_t>(r.hi - r.lo));
         }
-        if (!team.use_shared) fill_step_scores(h, t, ws, score_order::by_target);
-        forward_step(h, c, ws, r, alpha + static_cast<ptrdiff_t>(t) * n, logs,
+        if (!team.table) fill_step_scores(h, t, ws, score_order::by_target);
+        forward_step(h, c, ws, team.table, r, alpha + static_cast<ptrdiff_t>(t) * n, logs,
                      alpha + static_cast<ptrdiff_t>(t + 1) * n);
-        if (team.members > 1 && !team.barrier.wait(stop)) return;
+        if (team.members > 1 && !team.barrier.wait(m, t + 1, stop)) return;
     }
 }
 
@@ -258,29 +326,29 @@ void backward_member(const hmm_args& h, const pass_context& c, pass_team& team, 
                      const std::atomic<bool>& stop, double* beta) {
     const int32_t n = h.n;
     const state_range r = member_states(n, team.members, m);
-    hmm_workspace& mine = team.own[static_cast<std::size_t>(m)];
-    hmm_workspace& ws = team.use_shared ? team.shared : mine;
-    double* logs = mine.column.get();
+    hmm_workspace& ws = team.own[static_cast<std::size_t>(m)];
+    double* logs = ws.column.get();
     for (int32_t t = h.T - 2; t >= 0; --t) {
         if (stop.load(std::memory_order_relaxed)) return;
         emission_logs_at(h, c, t + 1, logs);  // every state's: the fold runs over them all
-        if (!team.use_shared) fill_step_scores(h, t, ws, score_order::by_source);
+        if (!team.table) fill_step_scores(h, t, ws, score_order::by_source);
         double* here = beta + static_cast<ptrdiff_t>(t) * n;
-        backward_step(h, c, ws, r, logs, here + n, here);
-        if (team.members > 1 && !team.barrier.wait(stop)) return;
+        backward_step(h, c, ws, team.table, r, logs, here + n, here);
+        if (team.members > 1 && !team.barrier.wait(m, h.T - 1 - t, stop)) return;
     }
 }
 
-// Both passes at once, the backward one on workers, the forward one on the
-// calling thread and forward_members - 1 workers; false, with nothing left
-// running, when not every thread could be started.
+// Both passes at once, the backward one on `members` workers, the forward
+// one on the calling thread and members - 1 workers; false, with nothing
+// left running, when not every thread could be started. post (n x T) is
+// free until the posteriors: the forward pass's step table lives there,
+// so that the two tables take no more than one n x T table beside it.
 bool passes_on_threads(const hmm_args& h, const pass_context& c, double* alpha, double* beta,
-                       int32_t forward_members, int32_t backward_members) {
+                       double* post, int32_t members) {
     const int32_t n = h.n;
-    // Two step tables live at once: each only where it is no larger than
-    // half an n x T table.
-    pass_team fw(h, forward_members, score_order::by_target, h.T / 2);
-    pass_team bw(h, backward_members, score_order::by_source, h.T / 2);
+    members = members_with_states(n, members);
+    pass_team fw(h, members, score_order::by_target, post);
+    pass_team bw(h, members, score_order::by_source, nullptr);
     initial_column(h, alpha);
     double* last = beta + static_cast<ptrdiff_t>(h.T - 1) * n;
     for (int32_t i = 0; i < n; ++i) last[i] = 0.0;
@@ -289,15 +357,17 @@ bool passes_on_threads(const hmm_args& h, const pass_context& c, double* alpha, 
     std::vector<std::thread> workers;
     auto stop_all = [&] {
         stop.store(true, std::memory_order_relaxed);
+        fw.barrier.wake_all();
+        bw.barrier.wake_all();
         for (std::thread& w : workers) w.join();
     };
     try {
-        for (int32_t m = 0; m < backward_members; ++m)
+        for (int32_t m = 0; m < members; ++m)
             workers.emplace_back([&, m] {
                 backward_member(h, c, bw, m, stop, beta);
                 backward_done.fetch_add(1, std::memory_order_release);
             });
-        for (int32_t m = 1; m < forward_members; ++m)
+        for (int32_t m = 1; m < members; ++m)
             workers.emplace_back([&, m] { forward_member(h, c, fw, m, false, stop, alpha); });
     } catch (...) {
         stop_all();  // no thread to be had: the caller runs both passes here
@@ -307,9 +377,13 @@ bool passes_on_threads(const hmm_args& h, const pass_context& c, double* alpha, 
         forward_member(h, c, fw, 0, true, stop, alpha);
         // The host's interrupts are seen on this thread only: keep looking
         // while the workers finish.
-        while (backward_done.load(std::memory_order_acquire) < backward_members) {
-            check_interrupt();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        for (unsigned spins = 0; backward_done.load(std::memory_order_acquire) < members; ++spins) {
+            if (spins % 1024 == 0) check_interrupt();
+            if (spins < 8192) {
+                cpu_relax();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
         }
     } catch (...) {
         stop_all();
@@ -336,21 +410,17 @@ void posteriors(const double* alpha, const double* beta, int32_t count, double l
 
 namespace detail {
 
-double forward_backward_threads(const hmm_args& h, double* post, double* alpha_out, double* beta_out,
-                                int32_t threads) {
+double forward_backward_split(const hmm_args& h, double* post, double* alpha_out, double* beta_out,
+                              int32_t per_pass, int32_t post_parts) {
     const int32_t n = h.n, T = h.T, count = n * T;
     const pass_context c = context_now();
     heap_array<double> alpha_own, beta_own;
-    if (!alpha_out) alpha_own.reset(malloc_double_array(count, 0.0));
-    if (!beta_out) beta_own.reset(malloc_double_array(count, 0.0));
+    // Every entry is written by the passes.
+    if (!alpha_out) alpha_own.reset(static_cast<double*>(heap_alloc(count, sizeof(double))));
+    if (!beta_out) beta_own.reset(static_cast<double*>(heap_alloc(count, sizeof(double))));
     double* alpha = alpha_out ? alpha_out : alpha_own.get();
     double* beta = beta_out ? beta_out : beta_own.get();
-    // Threads per pass: one each, or, from kSplitStates states on, the
-    // target states of each step split between up to half the threads each.
-    int32_t per_pass = 1;
-    if (n >= kSplitStates && threads >= 4)
-        per_pass = std::min({threads / 2, n / kStatesPerThread, kThreadsPerPass});
-    if (threads < 2 || T < 2 || !passes_on_threads(h, c, alpha, beta, per_pass, per_pass)) {
+    if (per_pass < 1 || T < 2 || !passes_on_threads(h, c, alpha, beta, post, per_pass)) {
         hmm_workspace ws = make_workspace(n, h.K, T);
         run_forward(h, c, alpha, beta, ws);
         run_backward(h, c, beta, true, ws);
@@ -360,9 +430,25 @@ double forward_backward_threads(const hmm_args& h, double* post, double* alpha_o
         // No path has a positive likelihood: there is nothing to divide by.
         for (int32_t p = 0; p < count; ++p) post[p] = std::numeric_limits<double>::quiet_NaN();
     } else {
-        c.steps.posteriors(alpha, beta, count, logZ, post);
+        // Entry by entry: any split gives the same bits.
+        split_over_threads(count, std::max(1, post_parts), [&](int64_t lo, int64_t hi) {
+            c.steps.posteriors(alpha + lo, beta + lo, static_cast<int32_t>(hi - lo), logZ, post + lo);
+        });
     }
     return logZ;
+}
+
+int32_t members_per_pass(int32_t n, int32_t threads) {
+    if (threads < 2) return 0;
+    if (n < kSplitStates) return 1;
+    return std::max(1, std::min(threads / 2, n / kStatesPerThread));
+}
+
+double forward_backward_threads(const hmm_args& h, double* post, double* alpha, double* beta,
+                                int32_t threads) {
+    const int64_t count = int64_t{h.n} * h.T;
+    const int32_t parts = static_cast<int32_t>(std::min<int64_t>(threads, count / kPosteriorsPerThread));
+    return forward_backward_split(h, post, alpha, beta, members_per_pass(h.n, threads), parts);
 }
 
 }  // namespace detail

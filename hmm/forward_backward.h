@@ -39,6 +39,15 @@ namespace detail {
 // only), for the tests and benchmarks.
 double forward_backward_threads(const hmm_args& h, double* post, double* alpha, double* beta,
                                 int32_t threads);
+// The threads a pass takes when a call may use `threads` (0: both passes
+// on the calling thread, one after the other).
+int32_t members_per_pass(int32_t n, int32_t threads);
+// forward_backward with the split given: per_pass as members_per_pass
+// gives it (any count >= 1 runs the two passes at once, on per_pass
+// threads each, the calling thread one of the forward pass's), the
+// posteriors in post_parts parts on threads of their own.
+double forward_backward_split(const hmm_args& h, double* post, double* alpha, double* beta,
+                              int32_t per_pass, int32_t post_parts);
 }  // namespace detail
 
 }  // namespace snp

@@ -51,7 +51,6 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws, score_ord
             ws.event_logs[static_cast<std::size_t>(k)] = log_form(h, h.events[t + k * (h.T - 1)]);
         return;
     }
-    const ptrdiff_t n = h.n, nn = n * n;
     // Same bits in, same order asked: same logs and same table out.
     bool same = ws.table_valid && ws.order == order;
     uint64_t* table_events = ws.table_events.get();
@@ -64,8 +63,11 @@ void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws, score_ord
     if (same) return;
     ws.table_valid = true;
     ws.order = order;
-    double* event_logs = ws.event_logs.get();
-    double* scores = ws.scores.get();
+    fill_step_table(h, t, order, ws.event_logs.get(), ws.scores.get());
+}
+
+void fill_step_table(const hmm_args& h, int32_t t, score_order order, double* event_logs, double* scores) {
+    const ptrdiff_t n = h.n, nn = n * n;
     for (int32_t k = 0; k < h.K; ++k) event_logs[k] = log_form(h, h.events[t + k * (h.T - 1)]);
     for (ptrdiff_t p = 0; p < nn; ++p) scores[p] = 0.0;
     // The product is formed for every weight but kept only for a positive

@@ -60,6 +60,10 @@ inline int64_t step_work(int32_t n) { return int64_t{n} * n + n + 1; }
 void fill_step_scores(const hmm_args& h, int32_t t, hmm_workspace& ws,
                       score_order order = score_order::by_source);
 
+// Step t's whole table (n x n doubles) into scores, in the given order, as
+// fill_step_scores forms it, with K doubles of scratch at event_logs.
+void fill_step_table(const hmm_args& h, int32_t t, score_order order, double* event_logs, double* scores);
+
 // After fill_step_scores: the block of states first .. first + w - 1 (w <=
 // kScoreBlock), entry (i, k) at [i + k * *ld] for i < w, k < n.
 const double* score_block(const hmm_args& h, hmm_workspace& ws, int32_t first, int32_t w, int64_t* ld);
