@@ -157,9 +157,10 @@ pass_context context_now() {
     return pass_context{math_kernels_for(path), pass_kernels_for(path), nullptr};
 }
 
-// Below this many fold terms (n*n*(T-1)) a second thread costs more than
-// it saves (measured: starting and joining one takes tens of microseconds).
-constexpr int64_t kThreadedTerms = int64_t{1} << 16;
+// A call takes a thread for each this many fold terms (n*n*(T-1)), so that
+// a thread has far more work than it takes to start and join one (tens
+// of microseconds): two from 2^16 terms on.
+constexpr int64_t kTermsPerThread = int64_t{1} << 15;
 // From this many states on, the target states of each step are split over
 // the threads of a pass as well (measured: from there a member folding
 // kStatesPerThread states pays for its barrier), each thread folding at
@@ -455,7 +456,7 @@ double forward_backward_threads(const hmm_args& h, double* post, double* alpha, 
 
 double forward_backward(const hmm_args& h, double* post, double* alpha, double* beta) {
     const int64_t terms = int64_t{h.n} * h.n * (int64_t{h.T} - 1);
-    const int32_t threads = terms >= kThreadedTerms ? thread_cap() : 1;
+    const int32_t threads = static_cast<int32_t>(std::min<int64_t>(thread_cap(), terms / kTermsPerThread));
     return detail::forward_backward_threads(h, post, alpha, beta, threads);
 }
 

@@ -3,7 +3,9 @@
 // plain reference, bit for bit, on random and adversarial models.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfenv>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -17,6 +19,7 @@
 #endif
 
 #include "core/heap_block.h"
+#include "core/interrupt.h"
 #include "core/thread_count.h"
 #include "core/vector_math.h"
 #include "hmm/forward_backward.h"
@@ -339,6 +342,107 @@ TEST(HmmPasses, EveryPathAndThreadCountGivesTheSameBits) {
                     ASSERT_TRUE(identical(up_scalar, up));
                 }
             }
+}
+
+// A model of one of the kinds above: 0 homogeneous (one step table shared
+// by the members of a pass), 1 four event kinds, 2 adversarial values, 3
+// events repeated and changed; kinds 1-3 with NaNs of distinct payloads.
+Model model_of_kind(std::mt19937_64& rng, int n, int T, int kind) {
+    const std::vector<double> nans = bit_compare::distinct_nans();
+    const int K = kind == 1 ? 4 : 2;
+    Model m = kind == 2 ? adversarial_model(rng, n, T, K) : random_model(rng, n, T, K);
+    if (kind == 3) repeat_events(m, rng);
+    if (kind == 0)
+        for (int t = 1; t + 1 < T; ++t)
+            for (int k = 0; k < K; ++k) m.Ev(t, k) = m.Ev(0, k);
+    if (kind > 0) {
+        for (int q = 0; q < 3; ++q) m.em[rng() % m.em.size()] = nans[rng() % nans.size()];
+        if (!m.ev.empty()) m.ev[rng() % m.ev.size()] = nans[rng() % nans.size()];
+    }
+    return m;
+}
+
+// Every split of the steps' target states over the members of a pass gives
+// the bits of the one-thread call: member counts that leave uneven ranges,
+// empty ones, ranges of 4 and of 8, on both sides of each crossover (16
+// states, 8 states a member, 32 a member), T = 1 and 2, and a step table
+// that fits in the posteriors' room (n <= T) or does not.
+TEST(HmmPasses, EverySplitOfTheStatesGivesTheSameBits) {
+    std::mt19937_64 rng(18);
+    std::vector<std::pair<int, int>> shapes = {{15, 30}, {16, 16}, {16, 15}, {17, 2}, {17, 1},
+                                               {23, 40}, {24, 24}, {25, 3},  {33, 34}, {63, 64},
+                                               {64, 63}, {65, 9},  {70, 71}, {129, 5}};
+    std::vector<int> splits = {2, 3, 5, 8, 17};
+    if (SNP_UNDER_VALGRIND) shapes = {{17, 2}, {25, 3}, {65, 9}}, splits = {3, 8};
+    for (auto [n, T] : shapes)
+        for (int kind = 0; kind < 4; ++kind) {
+            const Model m = model_of_kind(rng, n, T, kind);
+            for (bool log_mode : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "n " << n << " T " << T << " kind " << kind
+                                                  << " log " << log_mode);
+                const Smoothed one = whole_call(m, log_mode, 1);
+                const hmm_args h = args_of(m, log_mode);
+                for (int per_pass : splits) {
+                    Smoothed r;
+                    const size_t count = size_t(n) * T;
+                    r.alpha.assign(count, 0.0), r.beta.assign(count, 0.0), r.post.assign(count, 0.0);
+                    r.logZ = detail::forward_backward_split(h, r.post.data(), r.alpha.data(), r.beta.data(),
+                                                            per_pass, per_pass % 4);
+                    ASSERT_TRUE(identical(r, one)) << per_pass << " per pass";
+                    if (per_pass != 3) continue;
+                    // Without the tables asked for: the passes' own scratch.
+                    std::vector<double> post(count, 0.0);
+                    const double z = detail::forward_backward_split(h, post.data(), nullptr, nullptr, per_pass, 2);
+                    ASSERT_TRUE(identical(post, one.post)) << per_pass << " per pass, no tables";
+                    ASSERT_EQ(bits(z), bits(one.logZ));
+                }
+            }
+        }
+}
+
+// A pending interrupt seen by the calling thread ends the call with every
+// member of both passes stopped and joined, whatever the split, from the
+// first look and from a later one; the probe is asked on the calling
+// thread only.
+TEST(HmmPasses, InterruptStopsEveryMember) {
+    static std::thread::id caller;
+    static std::atomic<int> looks{0}, fire_at{0}, foreign{0};
+    caller = std::this_thread::get_id();
+    auto probe = +[]() -> bool {
+        if (std::this_thread::get_id() != caller) foreign.fetch_add(1);
+        return looks.fetch_add(1) >= fire_at.load();
+    };
+    const auto threads_now = [] {
+        int count = 0;
+        if (FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "Threads: %d", &count) == 1) break;
+            std::fclose(f);
+        }
+        return count;
+    };
+    std::mt19937_64 rng(19);
+    const Model m = random_model(rng, 64, 2500, 2);  // two looks' worth of steps
+    const hmm_args h = args_of(m, false);
+    std::vector<double> post(size_t(m.n) * m.T);
+    const int before = threads_now();
+    const interrupt_probe previous = exchange_interrupt_probe(probe);
+    const std::vector<int> splits = SNP_UNDER_VALGRIND ? std::vector<int>{4} : std::vector<int>{1, 2, 4, 7};
+    for (int per_pass : splits)
+        for (int at : {0, 1}) {
+            looks = 0, fire_at = at;
+            bool interrupted = false;
+            try {
+                detail::forward_backward_split(h, post.data(), nullptr, nullptr, per_pass, 4);
+            } catch (const failure_error& e) {
+                interrupted = e.code == failure::interrupted;
+            }
+            EXPECT_TRUE(interrupted) << per_pass << " per pass, look " << at;
+            EXPECT_EQ(threads_now(), before) << per_pass << " per pass: a thread left behind";
+        }
+    exchange_interrupt_probe(previous);
+    EXPECT_EQ(foreign.load(), 0) << "the probe was asked off the calling thread";
 }
 
 // The public call reads SNP_THREADS at each call: 1, 2, 3 and every core
