@@ -13,10 +13,21 @@ namespace snp {
 
 int32_t thread_cap();
 
+// For work whose threads wait for each other at every step: thread_cap(),
+// less the threads of other work running on the machine at this moment
+// (never below 1), so that no member of such a team has to share a core.
+// On Linux from the count of runnable threads in /proc/loadavg; elsewhere
+// thread_cap().
+int32_t idle_thread_cap();
+
 namespace detail {
 // The rule itself: env is SNP_THREADS's value (null: unset), cores the
 // machine's count (0: unknown).
 int32_t thread_cap_of(const char* env, unsigned cores);
+// cap less the others running as loadavg (the text of /proc/loadavg,
+// whose runnable count includes the caller) shows them; cap where the
+// text has no such count.
+int32_t idle_cap_of(const char* loadavg, int32_t cap);
 }  // namespace detail
 
 // f(lo, hi) over 0 .. count-1 in up to `parts` consecutive ranges, the

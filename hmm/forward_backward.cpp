@@ -456,7 +456,10 @@ double forward_backward_threads(const hmm_args& h, double* post, double* alpha, 
 
 double forward_backward(const hmm_args& h, double* post, double* alpha, double* beta) {
     const int64_t terms = int64_t{h.n} * h.n * (int64_t{h.T} - 1);
-    const int32_t threads = static_cast<int32_t>(std::min<int64_t>(thread_cap(), terms / kTermsPerThread));
+    const int64_t worth = terms / kTermsPerThread;
+    // The members of a pass wait for each other at every step: only cores
+    // that nothing else is running on at the start.
+    const int32_t threads = worth < 2 ? 1 : static_cast<int32_t>(std::min<int64_t>(idle_thread_cap(), worth));
     return detail::forward_backward_threads(h, post, alpha, beta, threads);
 }
 

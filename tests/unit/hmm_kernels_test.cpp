@@ -474,6 +474,23 @@ TEST(ThreadCount, CapRule) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(detail::thread_cap_of(c.env, c.cores), c.want) << (c.env ? c.env : "(unset)") << " " << c.cores;
+    // The runnable count of /proc/loadavg includes the caller.
+    struct Idle {
+        const char* text;
+        int32_t cap, want;
+    } idle[] = {
+        {"0.52 0.58 0.59 1/211 12345\n", 8, 8}, {"0.52 0.58 0.59 3/211 12345\n", 8, 6},
+        {"9.00 9.00 9.00 9/300 1\n", 8, 1},     {"9.00 9.00 9.00 40/300 1\n", 8, 1},
+        {"1 2 3 4/5 6", 1, 1},                  {"0.1 0.2 0.3 0/211 1", 8, 8},
+        {"0.1 0.2 0.3 x/211 1", 8, 8},          {"0.1 0.2 0.3", 8, 8},
+        {"", 8, 8},                             {nullptr, 8, 8},
+        {"0.1 0.2 0.3 99999999999999999999/2 1", 8, 8},  // no count that fits: unknown
+    };
+    for (const Idle& c : idle)
+        EXPECT_EQ(detail::idle_cap_of(c.text, c.cap), c.want) << (c.text ? c.text : "(null)");
+    const int32_t cap = thread_cap(), now = idle_thread_cap();
+    EXPECT_GE(now, 1);
+    EXPECT_LE(now, cap);
 }
 
 TEST(HmmPasses, ViterbiEqualsPlainReference) {
