@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "core/flat_array.h"
 #include "core/heap_block.h"
 #include "core/interrupt.h"
 #include "core/log_domain.h"
+#include "core/step_barrier.h"
 #include "core/thread_count.h"
 #include "core/vector_math.h"
 #include "hmm/hmm_terms.h"
 #include "hmm/pass_steps.h"
+#include "hmm/pass_team.h"
 
 namespace snp {
 
@@ -59,23 +59,6 @@ void emission_logs_at(const hmm_args& h, const pass_context& c, int32_t t, doubl
     } else {
         c.math.log_n(em, out, static_cast<std::size_t>(h.n));
     }
-}
-
-// The states lo .. hi-1 of one step (all of them unless the step is split
-// over threads); each state's fold is the same whichever range holds it.
-struct state_range {
-    int32_t lo, hi;
-};
-
-// The scores of states first .. first + w - 1: from table, a whole step
-// table in the pass's order, where one is given, else from ws.
-inline const double* scores_of(const hmm_args& h, const double* table, hmm_workspace& ws, int32_t first,
-                               int32_t w, int64_t* ld) {
-    if (table) {
-        *ld = h.n;
-        return table + first;
-    }
-    return score_block(h, ws, first, w, ld);
 }
 
 // The one forward step: next = step t of the recursion from prev, for the
@@ -169,132 +152,6 @@ constexpr int32_t kSplitStates = 16;
 constexpr int32_t kStatesPerThread = 8;
 // Posteriors are shared out in parts of at least this many entries.
 constexpr int32_t kPosteriorsPerThread = int32_t{1} << 16;
-
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// The members of one pass meet here after each step. Each member
-// publishes how many steps it has finished on a cache line of its own and
-// waits until every other member has published as many: one store and a
-// read of each other line a step, no read-modify-write, and nobody waits
-// for a last arrival to release the others. A member kept waiting long
-// (the machine busy with other work, a member descheduled) sleeps instead
-// of spinning, so that the late one can have the core.
-class step_barrier {
-public:
-    explicit step_barrier(int32_t members)
-        : members_(members), slots_(new slot[static_cast<std::size_t>(std::max(members, 1))]) {}
-    // False when stop was raised while waiting.
-    bool wait(int32_t m, int32_t done, const std::atomic<bool>& stop) {
-        slots_[static_cast<std::size_t>(m)].steps.store(done, std::memory_order_seq_cst);
-        // Paired with the sleeper's count and second look (both seq_cst):
-        // either it sees this step or this sees it asleep.
-        if (sleepers_.load(std::memory_order_seq_cst) > 0) {
-            std::lock_guard<std::mutex> hold(lock_);
-            woken_.notify_all();
-        }
-        for (int32_t j = 0; j < members_; ++j) {
-            if (j == m) continue;
-            const std::atomic<int32_t>& other = slots_[static_cast<std::size_t>(j)].steps;
-            for (unsigned spins = 0; other.load(std::memory_order_acquire) < done; ++spins) {
-                if (stop.load(std::memory_order_relaxed)) return false;
-                if (spins < kSpins) {
-                    cpu_relax();
-                } else {
-                    sleep_until(other, done, stop);
-                }
-            }
-        }
-        return true;
-    }
-
-    // Wakes every sleeper, for stop to be seen.
-    void wake_all() {
-        std::lock_guard<std::mutex> hold(lock_);
-        woken_.notify_all();
-    }
-
-private:
-    // About 50 us of spinning: far longer than a balanced wait.
-    static constexpr unsigned kSpins = 2048;
-
-    void sleep_until(const std::atomic<int32_t>& other, int32_t done, const std::atomic<bool>& stop) {
-        std::unique_lock<std::mutex> hold(lock_);
-        sleepers_.fetch_add(1, std::memory_order_seq_cst);
-        // The timeout only bounds how late a missed stop is seen.
-        woken_.wait_for(hold, std::chrono::milliseconds(2), [&] {
-            return other.load(std::memory_order_seq_cst) >= done || stop.load(std::memory_order_relaxed);
-        });
-        sleepers_.fetch_sub(1, std::memory_order_relaxed);
-    }
-
-    struct alignas(64) slot {
-        std::atomic<int32_t> steps{0};
-    };
-    int32_t members_;
-    std::unique_ptr<slot[]> slots_;
-    alignas(64) std::atomic<int32_t> sleepers_{0};
-    std::mutex lock_;
-    std::condition_variable woken_;
-};
-
-// Whether every step's event values have the bits of the first step's: then
-// one step table, filled before the threads start, serves every step and
-// every member, read only.
-bool homogeneous(const hmm_args& h) {
-    for (int32_t k = 0; k < h.K; ++k) {
-        const double* ev = h.events + static_cast<ptrdiff_t>(k) * (h.T - 1);
-        for (int32_t t = 1; t + 1 < h.T; ++t)
-            if (std::memcmp(&ev[t], &ev[0], sizeof(double)) != 0) return false;
-    }
-    return true;
-}
-
-// The states of member m of `members`: consecutive ranges of whole vectors
-// (of 8 where that leaves the members near even, else of 4), the last one
-// shorter.
-int32_t states_per_member(int32_t n, int32_t members) {
-    const int32_t even = (n + members - 1) / members, grain = even >= 32 ? 8 : 4;
-    return (even + grain - 1) / grain * grain;
-}
-state_range member_states(int32_t n, int32_t members, int32_t m) {
-    const int32_t per = states_per_member(n, members);
-    const int32_t lo = std::min(n, m * per), hi = std::min(n, lo + per);
-    return {lo, hi};
-}
-// Of `members` asked for, those that get states.
-int32_t members_with_states(int32_t n, int32_t members) {
-    if (n < 1) return 1;
-    const int32_t per = states_per_member(n, members);
-    return (n + per - 1) / per;
-}
-
-// One pass shared by `members` threads.
-struct pass_team {
-    int32_t members;
-    step_barrier barrier;
-    std::vector<hmm_workspace> own;  // each member's scratch (scores without a table, logs)
-    heap_array<double> table_own;
-    const double* table = nullptr;   // the step table of every step, read only
-
-    // A homogeneous chain's one step table, where it is no larger than an
-    // n x T table, goes into room (n x n doubles) where that is given.
-    pass_team(const hmm_args& h, int32_t m, score_order order, double* room)
-        : members(m), barrier(m) {
-        for (int32_t i = 0; i < m; ++i) own.push_back(make_workspace(h.n, h.K, 0));
-        if (h.T < 2 || h.n > h.T || !homogeneous(h)) return;
-        double* into = room;
-        if (!into) {
-            table_own.reset(static_cast<double*>(heap_alloc(checked_count(int64_t{h.n} * h.n), sizeof(double))));
-            into = table_own.get();
-        }
-        fill_step_table(h, 0, order, own[0].event_logs.get(), into);
-        table = into;
-    }
-};
 
 // Member m of the forward team; the calling thread (caller) also looks for
 // the host's interrupts.

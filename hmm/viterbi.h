@@ -27,6 +27,16 @@ void trace_back(const int32_t* psi, int32_t n, int32_t T, int32_t last, double* 
 // when no path exceeds it) into *score. A NaN among the candidates of any
 // step or among the final scores makes the score NaN; the path is the one
 // the strict search found among the others.
+// The recursion's target states are split over threads where the work
+// pays for them; the result is the same either way.
 void viterbi_decode(const hmm_args& h, double* path, double* score);
+
+namespace detail {
+// The threads the recursion takes when a call may use `threads`.
+int32_t viterbi_members(int32_t n, int32_t threads);
+// viterbi_decode on `members` threads (1: the calling thread only), for the
+// tests and benchmarks.
+void viterbi_decode_threads(const hmm_args& h, double* path, double* score, int32_t members);
+}  // namespace detail
 
 }  // namespace snp

@@ -363,7 +363,7 @@ Model model_of_kind(std::mt19937_64& rng, int n, int T, int kind) {
 }
 
 // Every split of the steps' target states over the members of a pass gives
-// the bits of the one-thread call: member counts that leave uneven ranges,
+// the bits of the one-thread call (and the Viterbi path and score theirs): member counts that leave uneven ranges,
 // empty ones, ranges of 4 and of 8, on both sides of each crossover (16
 // states, 8 states a member, 32 a member), T = 1 and 2, and a step table
 // that fits in the posteriors' room (n <= T) or does not.
@@ -382,6 +382,14 @@ TEST(HmmPasses, EverySplitOfTheStatesGivesTheSameBits) {
                                                   << " log " << log_mode);
                 const Smoothed one = whole_call(m, log_mode, 1);
                 const hmm_args h = args_of(m, log_mode);
+                std::vector<double> path(static_cast<size_t>(T)), split_path(static_cast<size_t>(T));
+                double score, split_score;
+                detail::viterbi_decode_threads(h, path.data(), &score, 1);
+                for (int members : splits) {
+                    detail::viterbi_decode_threads(h, split_path.data(), &split_score, members);
+                    ASSERT_EQ(split_path, path) << members << " Viterbi members";
+                    ASSERT_EQ(bits(split_score), bits(score)) << members << " Viterbi members";
+                }
                 for (int per_pass : splits) {
                     Smoothed r;
                     const size_t count = size_t(n) * T;
@@ -440,6 +448,17 @@ TEST(HmmPasses, InterruptStopsEveryMember) {
             }
             EXPECT_TRUE(interrupted) << per_pass << " per pass, look " << at;
             EXPECT_EQ(threads_now(), before) << per_pass << " per pass: a thread left behind";
+            // The Viterbi team the same way (with as many members).
+            looks = 0, interrupted = false;
+            std::vector<double> path(size_t(m.T));
+            double score;
+            try {
+                detail::viterbi_decode_threads(h, path.data(), &score, per_pass);
+            } catch (const failure_error& e) {
+                interrupted = e.code == failure::interrupted;
+            }
+            EXPECT_TRUE(interrupted) << per_pass << " Viterbi members, look " << at;
+            EXPECT_EQ(threads_now(), before) << per_pass << " Viterbi members: a thread left behind";
         }
     exchange_interrupt_probe(previous);
     EXPECT_EQ(foreign.load(), 0) << "the probe was asked off the calling thread";

@@ -1,0 +1,90 @@
+// The meeting point of threads that share out each step of a recursion
+// (the target states of an HMM step): none starts step t+1 before all have
+// finished step t.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace snp {
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
+}
+
+// The members of one team meet here after each step. Each member
+// publishes how many steps it has finished on a cache line of its own and
+// waits until every other member has published as many: one store and a
+// read of each other line a step, no read-modify-write, and nobody waits
+// for a last arrival to release the others. A member kept waiting long
+// (the machine busy with other work, a member descheduled) sleeps instead
+// of spinning, so that the late one can have the core.
+class step_barrier {
+public:
+    explicit step_barrier(int32_t members)
+        : members_(members), slots_(new slot[static_cast<std::size_t>(std::max(members, 1))]) {}
+    // False when stop was raised while waiting.
+    bool wait(int32_t m, int32_t done, const std::atomic<bool>& stop) {
+        slots_[static_cast<std::size_t>(m)].steps.store(done, std::memory_order_seq_cst);
+        // Paired with the sleeper's count and second look (both seq_cst):
+        // either it sees this step or this sees it asleep.
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+            std::lock_guard<std::mutex> hold(lock_);
+            woken_.notify_all();
+        }
+        for (int32_t j = 0; j < members_; ++j) {
+            if (j == m) continue;
+            const std::atomic<int32_t>& other = slots_[static_cast<std::size_t>(j)].steps;
+            for (unsigned spins = 0; other.load(std::memory_order_acquire) < done; ++spins) {
+                if (stop.load(std::memory_order_relaxed)) return false;
+                if (spins < kSpins) {
+                    cpu_relax();
+                } else {
+                    sleep_until(other, done, stop);
+                }
+            }
+        }
+        return true;
+    }
+
+    // Wakes every sleeper, for stop to be seen.
+    void wake_all() {
+        std::lock_guard<std::mutex> hold(lock_);
+        woken_.notify_all();
+    }
+
+private:
+    // About 50 us of spinning: far longer than a balanced wait.
+    static constexpr unsigned kSpins = 2048;
+
+    void sleep_until(const std::atomic<int32_t>& other, int32_t done, const std::atomic<bool>& stop) {
+        std::unique_lock<std::mutex> hold(lock_);
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        // The timeout only bounds how late a missed stop is seen.
+        woken_.wait_for(hold, std::chrono::milliseconds(2), [&] {
+            return other.load(std::memory_order_seq_cst) >= done || stop.load(std::memory_order_relaxed);
+        });
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    struct alignas(64) slot {
+        std::atomic<int32_t> steps{0};
+    };
+    int32_t members_;
+    std::unique_ptr<slot[]> slots_;
+    alignas(64) std::atomic<int32_t> sleepers_{0};
+    std::mutex lock_;
+    std::condition_variable woken_;
+};
+
+}  // namespace snp

@@ -1,0 +1,51 @@
+#include "hmm/pass_team.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace snp {
+
+namespace {
+
+bool homogeneous(const hmm_args& h) {
+    for (int32_t k = 0; k < h.K; ++k) {
+        const double* ev = h.events + static_cast<ptrdiff_t>(k) * (h.T - 1);
+        for (int32_t t = 1; t + 1 < h.T; ++t)
+            if (std::memcmp(&ev[t], &ev[0], sizeof(double)) != 0) return false;
+    }
+    return true;
+}
+
+int32_t states_per_member(int32_t n, int32_t members) {
+    const int32_t even = (n + members - 1) / members, grain = even >= 32 ? 8 : 4;
+    return (even + grain - 1) / grain * grain;
+}
+
+}  // namespace
+
+state_range member_states(int32_t n, int32_t members, int32_t m) {
+    const int32_t per = states_per_member(n, members);
+    const int32_t lo = std::min(n, m * per), hi = std::min(n, lo + per);
+    return {lo, hi};
+}
+
+int32_t members_with_states(int32_t n, int32_t members) {
+    if (n < 1 || members < 1) return 1;
+    const int32_t per = states_per_member(n, members);
+    return (n + per - 1) / per;
+}
+
+pass_team::pass_team(const hmm_args& h, int32_t m, score_order order, double* room) : members(m), barrier(m) {
+    for (int32_t i = 0; i < m; ++i) own.push_back(make_workspace(h.n, h.K, 0));
+    if (h.T < 2 || h.n > h.T || !homogeneous(h)) return;
+    double* into = room;
+    if (!into) {
+        table_own.reset(static_cast<double*>(heap_alloc(checked_count(int64_t{h.n} * h.n), sizeof(double))));
+        into = table_own.get();
+    }
+    fill_step_table(h, 0, order, own[0].event_logs.get(), into);
+    table = into;
+}
+
+}  // namespace snp
