@@ -26,9 +26,11 @@
 %   -realmax), every posterior is NaN. A NaN in the inputs spreads to every
 %   entry that depends on it.
 %   With N = 0 the tables are 0 x T and LOGZ is -realmax.
-%   The two passes run on two threads where the work pays for it; the
-%   environment variable SNP_THREADS caps the threads (1: the calling
-%   thread only). The results are the same bits either way.
+%   The two passes run at once on two threads where the work pays for it,
+%   and from 16 states on the states of each step are shared among more
+%   threads per pass, on cores idle at the call's start; the environment
+%   variable SNP_THREADS caps the threads (1: the calling thread only).
+%   The results are the same bits either way.
 %
 %   Errors (message, identifier):
 %     "Too few input parameters, at least 5."  hmm_smooth:tooFewInputs

@@ -52,16 +52,19 @@ def test_no_possible_path_gives_nan_posteriors():
 
 
 def test_thread_count_changes_no_bit(monkeypatch):
+    # 40 states: the passes on threads; 67: each step's states split too,
+    # and Viterbi's.
     rng = np.random.default_rng(5)
-    n, T = 40, 70
-    em = rng.uniform(0.02, 1, (n, T))
-    st = rng.choice([0., 1, 2, -1], (n, 2 * n))
-    ev = rng.uniform(0.02, 1, (T - 1, 2))
-    em[3, 4] = nan_with(0x7A2)
-    results = []
-    for threads in ("1", "2", "3", str(os.cpu_count() or 1)):
-        monkeypatch.setenv("SNP_THREADS", threads)
-        results.append(sk.hmm_smooth(em, st, ev, n, T))
-    for r in results[1:]:
-        for got, want in zip(r, results[0]):
-            assert (bits(got) == bits(want)).all()
+    for n, T in ((40, 70), (67, 300)):
+        em = rng.uniform(0.02, 1, (n, T))
+        st = rng.choice([0., 1, 2, -1], (n, 2 * n))
+        ev = rng.uniform(0.02, 1, (T - 1, 2))
+        em[3, 4] = nan_with(0x7A2)
+        results = []
+        for threads in ("1", "2", "3", str(os.cpu_count() or 1)):
+            monkeypatch.setenv("SNP_THREADS", threads)
+            results.append(sk.hmm_smooth(em, st, ev, n, T, nargout=4)
+                           + sk.hmm_decode(em, st, ev, n, T, nargout=2))
+        for r in results[1:]:
+            for got, want in zip(r, results[0]):
+                assert (bits(got) == bits(want)).all()

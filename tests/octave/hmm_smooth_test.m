@@ -237,3 +237,40 @@
 %! assert (isequal (bits (b1), bits (b2)));
 %! assert (isequal (bits (z1), bits (z2)));
 %! assert (any (isna (a1(:))));
+
+## Each step's states split over the threads of a pass (67 states, no
+## multiple of the thread counts), and Viterbi's: every count, the bits of
+## one thread.
+%!test
+%! rand ("seed", 46);
+%! n = 67; T = 300;
+%! [Em, St, Ev] = random_model (n, T, 2);
+%! Em(5, 7) = NA; Em(60, 100) = NaN;
+%! old = getenv ("SNP_THREADS");
+%! bits = @(x) typecast (x(:), "uint64");
+%! unwind_protect
+%!   setenv ("SNP_THREADS", "1");
+%!   [p1, z1, a1, b1] = hmm_smooth (Em, St, Ev, n, T);
+%!   [q1, s1] = hmm_decode (Em, St, Ev, n, T);
+%!   for threads = {"2", "3", ""}
+%!     if (isempty (threads{1}))
+%!       unsetenv ("SNP_THREADS");
+%!     else
+%!       setenv ("SNP_THREADS", threads{1});
+%!     endif
+%!     [p, z, a, b] = hmm_smooth (Em, St, Ev, n, T);
+%!     [q, s] = hmm_decode (Em, St, Ev, n, T);
+%!     assert (isequal (bits (p), bits (p1)));
+%!     assert (isequal (bits (a), bits (a1)));
+%!     assert (isequal (bits (b), bits (b1)));
+%!     assert (isequal (bits (z), bits (z1)));
+%!     assert (isequal (q, q1));
+%!     assert (isequal (bits (s), bits (s1)));
+%!   endfor
+%! unwind_protect_cleanup
+%!   if (isempty (old))
+%!     unsetenv ("SNP_THREADS");
+%!   else
+%!     setenv ("SNP_THREADS", old);
+%!   endif
+%! end_unwind_protect
