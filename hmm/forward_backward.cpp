@@ -314,10 +314,15 @@ double forward_backward_threads(const hmm_args& h, double* post, double* alpha, 
 double forward_backward(const hmm_args& h, double* post, double* alpha, double* beta) {
     const int64_t terms = int64_t{h.n} * h.n * (int64_t{h.T} - 1);
     const int64_t worth = terms / kTermsPerThread;
-    // The members of a pass wait for each other at every step: only cores
-    // that nothing else is running on at the start.
-    const int32_t threads = worth < 2 ? 1 : static_cast<int32_t>(std::min<int64_t>(idle_thread_cap(), worth));
-    return detail::forward_backward_threads(h, post, alpha, beta, threads);
+    const int32_t threads = worth < 2 ? 1 : static_cast<int32_t>(std::min<int64_t>(thread_cap(), worth));
+    // The two passes never wait for each other; the members of a split
+    // pass do at every step, so a split takes only cores that nothing else
+    // is running on at the start.
+    int32_t team = threads;
+    if (h.n >= kSplitStates && threads >= 4) team = std::max(2, std::min(threads, idle_thread_cap()));
+    const int64_t count = int64_t{h.n} * h.T;
+    const int32_t parts = static_cast<int32_t>(std::min<int64_t>(threads, count / kPosteriorsPerThread));
+    return detail::forward_backward_split(h, post, alpha, beta, detail::members_per_pass(h.n, team), parts);
 }
 
 }  // namespace snp

@@ -46,6 +46,8 @@ pass_team::pass_team(const hmm_args& h, int32_t m, score_order order, double* ro
     }
     fill_step_table(h, 0, order, own[0].event_logs.get(), into);
     table = into;
+    // Reading the table, no member forms scores of its own.
+    for (hmm_workspace& ws : own) ws.scores.reset();
 }
 
 }  // namespace snp

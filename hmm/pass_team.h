@@ -43,7 +43,9 @@ inline const double* scores_of(const hmm_args& h, const double* table, hmm_works
 struct pass_team {
     int32_t members;
     step_barrier barrier;
-    std::vector<hmm_workspace> own;  // each member's scratch (scores without a table, logs)
+    // Each member's scratch, O(n + K): its logs, and without the table the
+    // scores of a block of its states.
+    std::vector<hmm_workspace> own;
     heap_array<double> table_own;
     const double* table = nullptr;   // the step table of every step, read only
 

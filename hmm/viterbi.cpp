@@ -198,8 +198,10 @@ void viterbi_decode_threads(const hmm_args& h, double* path, double* score, int3
 
 void viterbi_decode(const hmm_args& h, double* path, double* score) {
     const int64_t worth = int64_t{h.n} * h.n * (int64_t{h.T} - 1) / kTermsPerThread;
-    // The members wait for each other at every step: only idle cores.
-    const int32_t threads = worth < 2 ? 1 : static_cast<int32_t>(std::min<int64_t>(idle_thread_cap(), worth));
+    // The members wait for each other at every step: only cores that
+    // nothing else is running on at the start.
+    const bool split = worth >= 2 && h.n >= 2 * kStatesPerThread;
+    const int32_t threads = split ? static_cast<int32_t>(std::min<int64_t>(idle_thread_cap(), worth)) : 1;
     detail::viterbi_decode_threads(h, path, score, detail::viterbi_members(h.n, threads));
 }
 
