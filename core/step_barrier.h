@@ -26,13 +26,19 @@ inline void cpu_relax() {
 // publishes how many steps it has finished on a cache line of its own and
 // waits until every other member has published as many: one store and a
 // read of each other line a step, no read-modify-write, and nobody waits
-// for a last arrival to release the others. A member kept waiting long
-// (the machine busy with other work, a member descheduled) sleeps instead
-// of spinning, so that the late one can have the core.
+// for a last arrival to release the others. A member kept waiting longer
+// than `spins` pauses (the machine busy with other work, a member
+// descheduled) sleeps instead of spinning, so that the late one can have
+// the core; naps() counts those sleeps.
 class step_barrier {
 public:
-    explicit step_barrier(int32_t members)
-        : members_(members), slots_(new slot[static_cast<std::size_t>(std::max(members, 1))]) {}
+    // At least about 50 us of spinning (2048 pauses), far longer than a
+    // balanced wait of a short step.
+    static constexpr unsigned kLeastSpins = 2048;
+
+    explicit step_barrier(int32_t members, unsigned spins = kLeastSpins)
+        : members_(members), spins_(std::max(spins, kLeastSpins)),
+          slots_(new slot[static_cast<std::size_t>(std::max(members, 1))]) {}
     // False when stop was raised while waiting.
     bool wait(int32_t m, int32_t done, const std::atomic<bool>& stop) {
         slots_[static_cast<std::size_t>(m)].steps.store(done, std::memory_order_seq_cst);
@@ -47,7 +53,7 @@ public:
             const std::atomic<int32_t>& other = slots_[static_cast<std::size_t>(j)].steps;
             for (unsigned spins = 0; other.load(std::memory_order_acquire) < done; ++spins) {
                 if (stop.load(std::memory_order_relaxed)) return false;
-                if (spins < kSpins) {
+                if (spins < spins_) {
                     cpu_relax();
                 } else {
                     sleep_until(other, done, stop);
@@ -57,6 +63,8 @@ public:
         return true;
     }
 
+    int32_t naps() const { return naps_.load(std::memory_order_relaxed); }
+
     // Wakes every sleeper, for stop to be seen.
     void wake_all() {
         std::lock_guard<std::mutex> hold(lock_);
@@ -64,10 +72,8 @@ public:
     }
 
 private:
-    // About 50 us of spinning: far longer than a balanced wait.
-    static constexpr unsigned kSpins = 2048;
-
     void sleep_until(const std::atomic<int32_t>& other, int32_t done, const std::atomic<bool>& stop) {
+        naps_.fetch_add(1, std::memory_order_relaxed);
         std::unique_lock<std::mutex> hold(lock_);
         sleepers_.fetch_add(1, std::memory_order_seq_cst);
         // The timeout only bounds how late a missed stop is seen.
@@ -81,8 +87,10 @@ private:
         std::atomic<int32_t> steps{0};
     };
     int32_t members_;
+    unsigned spins_;
     std::unique_ptr<slot[]> slots_;
     alignas(64) std::atomic<int32_t> sleepers_{0};
+    std::atomic<int32_t> naps_{0};
     std::mutex lock_;
     std::condition_variable woken_;
 };

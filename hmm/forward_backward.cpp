@@ -158,7 +158,8 @@ constexpr int32_t kPosteriorsPerThread = int32_t{1} << 16;
 void forward_member(const hmm_args& h, const pass_context& c, pass_team& team, int32_t m, bool caller,
                     const std::atomic<bool>& stop, double* alpha) {
     const int32_t n = h.n;
-    const state_range r = member_states(n, team.members, m);
+    team_member me = team.member(m);
+    const state_range& r = me.r;
     hmm_workspace& ws = team.own[static_cast<std::size_t>(m)];
     double* logs = ws.column.get();
     interrupt_pacer pacer;
@@ -174,7 +175,7 @@ void forward_member(const hmm_args& h, const pass_context& c, pass_team& team, i
         if (!team.table) fill_step_scores(h, t, ws, score_order::by_target);
         forward_step(h, c, ws, team.table, r, alpha + static_cast<ptrdiff_t>(t) * n, logs,
                      alpha + static_cast<ptrdiff_t>(t + 1) * n);
-        if (team.members > 1 && !team.barrier.wait(m, t + 1, stop)) return;
+        if (!team.after_step(me, t + 1, stop)) return;
     }
 }
 
@@ -183,7 +184,8 @@ void forward_member(const hmm_args& h, const pass_context& c, pass_team& team, i
 void backward_member(const hmm_args& h, const pass_context& c, pass_team& team, int32_t m,
                      const std::atomic<bool>& stop, double* beta) {
     const int32_t n = h.n;
-    const state_range r = member_states(n, team.members, m);
+    team_member me = team.member(m);
+    const state_range& r = me.r;
     hmm_workspace& ws = team.own[static_cast<std::size_t>(m)];
     double* logs = ws.column.get();
     for (int32_t t = h.T - 2; t >= 0; --t) {
@@ -192,7 +194,7 @@ void backward_member(const hmm_args& h, const pass_context& c, pass_team& team, 
         if (!team.table) fill_step_scores(h, t, ws, score_order::by_source);
         double* here = beta + static_cast<ptrdiff_t>(t) * n;
         backward_step(h, c, ws, team.table, r, logs, here + n, here);
-        if (team.members > 1 && !team.barrier.wait(m, h.T - 1 - t, stop)) return;
+        if (!team.after_step(me, h.T - 1 - t, stop)) return;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "hmm/pass_team.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -22,6 +23,13 @@ int32_t states_per_member(int32_t n, int32_t members) {
     return (even + grain - 1) / grain * grain;
 }
 
+// A member may wait about as long as its own step takes (a fold term
+// costs a few nanoseconds, a pause about 25) before it counts as held up.
+unsigned spins_for(const hmm_args& h, int32_t members) {
+    const int64_t terms = int64_t{h.n} * states_per_member(h.n, std::max(members, 1)) / 4;
+    return static_cast<unsigned>(std::min<int64_t>(terms, int64_t{1} << 24));
+}
+
 }  // namespace
 
 state_range member_states(int32_t n, int32_t members, int32_t m) {
@@ -36,7 +44,8 @@ int32_t members_with_states(int32_t n, int32_t members) {
     return (n + per - 1) / per;
 }
 
-pass_team::pass_team(const hmm_args& h, int32_t m, score_order order, double* room) : members(m), barrier(m) {
+pass_team::pass_team(const hmm_args& h, int32_t m, score_order order, double* room)
+    : members(m), barrier(m, spins_for(h, m)), n(h.n) {
     for (int32_t i = 0; i < m; ++i) own.push_back(make_workspace(h.n, h.K, 0));
     if (h.T < 2 || h.n > h.T || !homogeneous(h)) return;
     double* into = room;
@@ -48,6 +57,21 @@ pass_team::pass_team(const hmm_args& h, int32_t m, score_order order, double* ro
     table = into;
     // Reading the table, no member forms scores of its own.
     for (hmm_workspace& ws : own) ws.scores.reset();
+}
+
+bool pass_team::after_step(team_member& me, int32_t done, const std::atomic<bool>& stop) {
+    if (me.alone) return !stop.load(std::memory_order_relaxed);
+    // Set before member 0's count of this step is published (the barrier's
+    // seq_cst store), so that whoever passes the barrier sees it.
+    // Each member may nap now and then (the threads' start, a rare
+    // descheduling): a team goes alone only on steady napping.
+    if (me.m == 0 && barrier.naps() > members * (2 + done / 16)) alone_from.store(done, std::memory_order_relaxed);
+    if (!barrier.wait(me.m, done, stop)) return false;
+    if (alone_from.load(std::memory_order_relaxed) > done) return true;
+    if (me.m != 0) return false;
+    me.r = {0, n};
+    me.alone = true;
+    return true;
 }
 
 }  // namespace snp

@@ -4,6 +4,7 @@
 // the same whichever member and range hold it, so the split changes no bit.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -39,10 +40,20 @@ inline const double* scores_of(const hmm_args& h, const double* table, hmm_works
     return score_block(h, ws, first, w, ld);
 }
 
+// One member's own view of its team: its states, and whether it has been
+// left to run the steps alone.
+struct team_member {
+    int32_t m;
+    state_range r;
+    bool alone = false;
+};
+
 // The shared state of one team of `members` threads.
 struct pass_team {
     int32_t members;
     step_barrier barrier;
+    // The first step that member 0 runs alone (INT32_MAX: none).
+    std::atomic<int32_t> alone_from{INT32_MAX};
     // Each member's scratch, O(n + K): its logs, and without the table the
     // scores of a block of its states.
     std::vector<hmm_workspace> own;
@@ -54,6 +65,19 @@ struct pass_team {
     // it is no larger than an n x T table; it goes into room (n x n doubles)
     // where that is given, else into a block of its own.
     pass_team(const hmm_args& h, int32_t m, score_order order, double* room);
+
+    team_member member(int32_t m) const { return {m, member_states(n, members, m), members < 2}; }
+
+    // After a member's step (done: the steps it has finished): waits for
+    // the others; false when the member is to stop (stop raised, or the
+    // team goes on with member 0 alone). A team whose members keep
+    // sleeping at the barrier (each more than one step in 16: the machine
+    // has no core free for one of them) is slower than one thread: member 0
+    // then takes every state from the next step on, the others leave.
+    bool after_step(team_member& me, int32_t done, const std::atomic<bool>& stop);
+
+private:
+    int32_t n;
 };
 
 }  // namespace snp

@@ -85,7 +85,8 @@ bool run_viterbi(const hmm_args& h, double* delta, int32_t* psi, hmm_workspace& 
 // host's interrupts. Its NaN finding goes to *nan.
 void viterbi_member(const hmm_args& h, const viterbi_context& c, pass_team& team, int32_t m,
                     const std::atomic<bool>& stop, double* delta, int32_t* psi, bool* nan) {
-    const state_range r = member_states(h.n, team.members, m);
+    team_member me = team.member(m);
+    const state_range& r = me.r;
     hmm_workspace& ws = team.own[static_cast<std::size_t>(m)];
     interrupt_pacer pacer;
     bool found = false;
@@ -94,7 +95,7 @@ void viterbi_member(const hmm_args& h, const viterbi_context& c, pass_team& team
         if (stop.load(std::memory_order_relaxed)) break;
         if (!team.table) fill_step_scores(h, t, ws, score_order::by_target);
         found = viterbi_step(h, c, ws, team.table, r, t, delta, psi) || found;
-        if (!team.barrier.wait(m, t + 1, stop)) break;
+        if (!team.after_step(me, t + 1, stop)) break;
     }
     *nan = found;
 }

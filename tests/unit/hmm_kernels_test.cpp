@@ -408,6 +408,33 @@ TEST(HmmPasses, EverySplitOfTheStatesGivesTheSameBits) {
         }
 }
 
+// Far more members than cores (every member descheduled now and then, the
+// barrier's sleepers many): a team that goes on with one member from some
+// step on keeps every bit, whichever step that is.
+TEST(HmmPasses, CrowdedTeamsKeepTheBits) {
+    std::mt19937_64 rng(20);
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    for (int kind : {0, 3}) {
+        const Model m = model_of_kind(rng, 96, SNP_UNDER_VALGRIND ? 40 : 600, kind);
+        const Smoothed one = whole_call(m, false, 1);
+        const hmm_args h = args_of(m, false);
+        std::vector<double> path(size_t(m.T)), crowded_path(size_t(m.T));
+        double score, crowded_score;
+        detail::viterbi_decode_threads(h, path.data(), &score, 1);
+        for (int rep = 0; rep < 3; ++rep) {
+            Smoothed r;
+            const size_t count = size_t(m.n) * m.T;
+            r.alpha.assign(count, 0.0), r.beta.assign(count, 0.0), r.post.assign(count, 0.0);
+            r.logZ = detail::forward_backward_split(h, r.post.data(), r.alpha.data(), r.beta.data(),
+                                                    4 * cores, 1);
+            ASSERT_TRUE(identical(r, one)) << "kind " << kind;
+            detail::viterbi_decode_threads(h, crowded_path.data(), &crowded_score, 8 * cores);
+            ASSERT_EQ(crowded_path, path) << "kind " << kind;
+            ASSERT_EQ(bits(crowded_score), bits(score)) << "kind " << kind;
+        }
+    }
+}
+
 // A pending interrupt seen by the calling thread ends the call with every
 // member of both passes stopped and joined, whatever the split, from the
 // first look and from a later one; the probe is asked on the calling
