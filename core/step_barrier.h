@@ -9,8 +9,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace snp {
 
@@ -38,7 +38,7 @@ public:
 
     explicit step_barrier(int32_t members, unsigned spins = kLeastSpins)
         : members_(members), spins_(std::max(spins, kLeastSpins)),
-          slots_(new slot[static_cast<std::size_t>(std::max(members, 1))]) {}
+          slots_(static_cast<std::size_t>(std::max(members, 1))) {}
     // False when stop was raised while waiting.
     bool wait(int32_t m, int32_t done, const std::atomic<bool>& stop) {
         slots_[static_cast<std::size_t>(m)].steps.store(done, std::memory_order_seq_cst);
@@ -83,12 +83,15 @@ private:
         sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
 
-    struct alignas(64) slot {
+    // 64 bytes each, so that no two counts share a cache line (without an
+    // over-aligned type, whose allocation needs a newer C++ runtime).
+    struct slot {
         std::atomic<int32_t> steps{0};
+        char pad[64 - sizeof(std::atomic<int32_t>)];
     };
     int32_t members_;
     unsigned spins_;
-    std::unique_ptr<slot[]> slots_;
+    std::vector<slot> slots_;
     alignas(64) std::atomic<int32_t> sleepers_{0};
     std::atomic<int32_t> naps_{0};
     std::mutex lock_;
