@@ -15,6 +15,10 @@ function hmm_smooth4 (f, Em, St, Ev, n, T)
   [~, ~, ~, ~] = f (Em, St, Ev, n, T);
 endfunction
 
+function hmm_smooth1 (f, Em, St, Ev, n, T)
+  [~] = f (Em, St, Ev, n, T);
+endfunction
+
 function calls (f, k)
   for i = 1:k
     f (0, 0);
@@ -56,8 +60,8 @@ unwind_protect
        bench_time (@() hmm_smooth4 (@hmm_smooth, Em, St, Ev, ns, T)), ...
        bench_time (@() hmm_smooth4 (mx ("hmm_smooth"), Em, St, Ev, ns, T)), ns * T, "cell");
   row (sprintf ("hmm_smooth n = %d, T = %g, posteriors", ns, T), ...
-       bench_time (@() hmm_smooth (Em, St, Ev, ns, T)), ...
-       bench_time (@() mx ("hmm_smooth") (Em, St, Ev, ns, T)), ns * T, "cell");
+       bench_time (@() hmm_smooth1 (@hmm_smooth, Em, St, Ev, ns, T)), ...
+       bench_time (@() hmm_smooth1 (mx ("hmm_smooth"), Em, St, Ev, ns, T)), ns * T, "cell");
   clear Em St Ev;
 
   ## A 2000 x 2000 text matrix read whole (a 32 MB result).

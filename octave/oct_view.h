@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <octave/oct.h>
+#include <octave/version.h>
 #include <octave/Cell.h>
 #include <octave/oct-map.h>
 
@@ -135,18 +136,29 @@ public:
 
     // The arrays stay the view's until the call has succeeded: an
     // octave_value made of a 1 x 1 array holds a copy of its value, not the
-    // array the kernel writes.
+    // array the kernel writes. Zero-filled once: from Octave 7 on, an array
+    // made with its extents alone has every element value-initialised by
+    // its allocator, and a fill value would write them all a second time
+    // (a fifth of lse_combine's time on 1e7 pairs).
     double* create_doubles(int slot, int64_t rows, int64_t cols) {
         result_slot& r = result(slot);
         r.kind = result_slot::of_doubles;
+#if OCTAVE_MAJOR_VERSION >= 7
+        r.doubles = NDArray(dims(rows, cols));
+#else
         r.doubles = NDArray(dims(rows, cols), 0.0);
+#endif
         return r.doubles.fortran_vec();
     }
 
     uint8_t* create_bytes(int slot, int64_t rows, int64_t cols) {
         result_slot& r = result(slot);
         r.kind = result_slot::of_bytes;
+#if OCTAVE_MAJOR_VERSION >= 7
+        r.bytes = uint8NDArray(dims(rows, cols));
+#else
         r.bytes = uint8NDArray(dims(rows, cols), octave_uint8(0));
+#endif
         return reinterpret_cast<uint8_t*>(r.bytes.fortran_vec());
     }
 
