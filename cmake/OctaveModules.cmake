@@ -36,7 +36,6 @@ foreach(m ${SNP_MODULES})
   set_target_properties(octave_${m} PROPERTIES
     OUTPUT_NAME ${m} PREFIX "" SUFFIX ".mex"
     LIBRARY_OUTPUT_DIRECTORY ${SNP_MEX_DIR})
-  install(TARGETS octave_${m} LIBRARY DESTINATION .)
 endforeach()
 
 # The native form: one source, octave/module.cc, built once per module;
@@ -58,6 +57,7 @@ foreach(m ${SNP_MODULES})
   set_target_properties(native_${m} PROPERTIES
     OUTPUT_NAME ${m} PREFIX "" SUFFIX ".oct"
     LIBRARY_OUTPUT_DIRECTORY ${SNP_OCT_DIR})
+  # What Octave loads: the install folder holds the native form.
   install(TARGETS native_${m} LIBRARY DESTINATION .)
 endforeach()
 
