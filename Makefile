@@ -25,7 +25,7 @@ check-exact:
 	CHECK_EXACT_THREADS=$(JOBS) build/tests/check_exact $(EXACT_COUNT)
 
 # The vector forms this CPU lacks (AVX-512), on an emulated CPU: needs a
-# Bochs built with AVX-512 (BOCHS=..., see tests/avx512/run_in_bochs.sh).
+# Bochs built with AVX-512 (see tests/avx512/run_in_bochs.sh).
 EMULATED_COUNT ?= 100000
 check-emulated:
 	@setup/ensure_packages.sh emulated

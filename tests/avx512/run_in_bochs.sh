@@ -7,7 +7,7 @@
 #
 #   tests/avx512/run_in_bochs.sh PROGRAM [ARG...]
 #
-# BOCHS         the Bochs binary (bochs-bin). It must be built with
+# BOCHS         the Bochs to run (bochs on the PATH). It must be built with
 #               --enable-x86-64 --enable-avx --enable-evex and give a
 #               consistent XSAVE leaf: Debian 12's Bochs 2.7 does not (its
 #               CPUID 0xD sizes disagree, so the guest kernel turns XSAVE and
@@ -29,7 +29,7 @@ prog=$(command -v "$1" || true)
 prog=$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")
 shift
 
-for tool in bochs-bin xorriso cpio gzip cc; do
+for tool in xorriso cpio gzip cc; do
     command -v $tool >/dev/null || { echo "run_in_bochs: $tool is missing" >&2; exit 2; }
 done
 isolinux=/usr/lib/ISOLINUX/isolinux.bin
@@ -91,7 +91,7 @@ xorriso -as mkisofs -quiet -o "$work/boot.iso" -b isolinux/isolinux.bin -c isoli
 
 # Debian's Bochs has its debugger built in (it stops at the first
 # instruction until told to go on) and no blank display.
-bochs=${BOCHS:-bochs-bin}
+bochs=${BOCHS:-bochs}
 if "$bochs" --help 2>&1 | grep -q -- '-rc'; then
     display='rfb, options="timeout=0"'
     printf 'continue\nquit\n' >"$work/debugger"
