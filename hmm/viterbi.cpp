@@ -29,7 +29,7 @@ namespace {
 constexpr int64_t kTermsPerThread = int64_t{1} << 18;
 // Each member takes at least this many target states of a step (measured:
 // fewer do not pay for the barrier a step).
-constexpr int32_t kStatesPerThread = 16;
+constexpr int32_t kStatesPerThread = 24;
 
 struct viterbi_context {
     const math_kernels& math;

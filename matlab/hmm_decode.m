@@ -15,7 +15,7 @@
 %   With N = 0 there is no state to name: PATH is 1 x T of NaN and SCORE
 %   is -realmax.
 %
-%   From 32 states on, the states of each step are shared among threads
+%   From 48 states on, the states of each step are shared among threads
 %   where the work pays for it, on cores idle at the call's start; the
 %   environment variable SNP_THREADS caps the threads (1: the calling
 %   thread only). The result is the same either way.
