@@ -29,7 +29,7 @@ inline void cpu_relax() {
 // for a last arrival to release the others. A member kept waiting longer
 // than `spins` pauses (the machine busy with other work, a member
 // descheduled) sleeps instead of spinning, so that the late one can have
-// the core; naps() counts those sleeps.
+// the core. waited_ns() is the time all members have spent waiting.
 class step_barrier {
 public:
     // At least about 50 us of spinning (2048 pauses), far longer than a
@@ -41,17 +41,24 @@ public:
           slots_(static_cast<std::size_t>(std::max(members, 1))) {}
     // False when stop was raised while waiting.
     bool wait(int32_t m, int32_t done, const std::atomic<bool>& stop) {
-        slots_[static_cast<std::size_t>(m)].steps.store(done, std::memory_order_seq_cst);
+        slot& mine = slots_[static_cast<std::size_t>(m)];
+        mine.steps.store(done, std::memory_order_seq_cst);
         // Paired with the sleeper's count and second look (both seq_cst):
         // either it sees this step or this sees it asleep.
         if (sleepers_.load(std::memory_order_seq_cst) > 0) {
             std::lock_guard<std::mutex> hold(lock_);
             woken_.notify_all();
         }
+        bool waited = false;
+        std::chrono::steady_clock::time_point start;
         for (int32_t j = 0; j < members_; ++j) {
             if (j == m) continue;
             const std::atomic<int32_t>& other = slots_[static_cast<std::size_t>(j)].steps;
             for (unsigned spins = 0; other.load(std::memory_order_acquire) < done; ++spins) {
+                if (!waited) {
+                    waited = true;
+                    start = std::chrono::steady_clock::now();
+                }
                 if (stop.load(std::memory_order_relaxed)) return false;
                 if (spins < spins_) {
                     cpu_relax();
@@ -60,10 +67,20 @@ public:
                 }
             }
         }
+        // Seen by the others with this member's next count.
+        if (waited) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now() - start).count();
+            mine.waited_ns.store(mine.waited_ns.load(std::memory_order_relaxed) + ns, std::memory_order_relaxed);
+        }
         return true;
     }
 
-    int32_t naps() const { return naps_.load(std::memory_order_relaxed); }
+    int64_t waited_ns() const {
+        int64_t sum = 0;
+        for (const slot& s : slots_) sum += s.waited_ns.load(std::memory_order_relaxed);
+        return sum;
+    }
 
     // Wakes every sleeper, for stop to be seen.
     void wake_all() {
@@ -73,7 +90,6 @@ public:
 
 private:
     void sleep_until(const std::atomic<int32_t>& other, int32_t done, const std::atomic<bool>& stop) {
-        naps_.fetch_add(1, std::memory_order_relaxed);
         std::unique_lock<std::mutex> hold(lock_);
         sleepers_.fetch_add(1, std::memory_order_seq_cst);
         // The timeout only bounds how late a missed stop is seen.
@@ -83,17 +99,17 @@ private:
         sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
 
-    // 64 bytes each, so that no two counts share a cache line (without an
+    // 64 bytes each, so that no two members' lines are one (without an
     // over-aligned type, whose allocation needs a newer C++ runtime).
     struct slot {
         std::atomic<int32_t> steps{0};
-        char pad[64 - sizeof(std::atomic<int32_t>)];
+        std::atomic<int64_t> waited_ns{0};
+        char pad[64 - 2 * sizeof(std::atomic<int64_t>)];
     };
     int32_t members_;
     unsigned spins_;
     std::vector<slot> slots_;
     alignas(64) std::atomic<int32_t> sleepers_{0};
-    std::atomic<int32_t> naps_{0};
     std::mutex lock_;
     std::condition_variable woken_;
 };

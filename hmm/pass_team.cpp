@@ -61,17 +61,33 @@ pass_team::pass_team(const hmm_args& h, int32_t m, score_order order, double* ro
 
 bool pass_team::after_step(team_member& me, int32_t done, const std::atomic<bool>& stop) {
     if (me.alone) return !stop.load(std::memory_order_relaxed);
-    // Set before member 0's count of this step is published (the barrier's
-    // seq_cst store), so that whoever passes the barrier sees it.
-    // Each member may nap now and then (the threads' start, a rare
-    // descheduling): a team goes alone only on steady napping.
-    if (me.m == 0 && barrier.naps() > members * (2 + done / 16)) alone_from.store(done, std::memory_order_relaxed);
+    if (me.m == 0) judge(done);
     if (!barrier.wait(me.m, done, stop)) return false;
     if (alone_from.load(std::memory_order_relaxed) > done) return true;
     if (me.m != 0) return false;
     me.r = {0, n};
     me.alone = true;
     return true;
+}
+
+void pass_team::judge(int32_t done) {
+    using clock = std::chrono::steady_clock;
+    // From the second step on: the threads' start is not the team's pace.
+    if (done == 2) {
+        since = clock::now();
+        waited_before = barrier.waited_ns();
+        return;
+    }
+    if (done < 2 || (done - 2) % 16 != 0) return;
+    const double elapsed = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - since).count());
+    if (elapsed < 1e6) return;  // too short to tell a trend from a hiccup
+    // A member's step takes its work w plus its wait; alone, member 0 takes
+    // members * w: faster once the wait passes (members - 1) * w.
+    const double wait = static_cast<double>(barrier.waited_ns() - waited_before) / members;
+    // Stored before member 0's count of this step is published (the
+    // barrier's seq_cst store), so that whoever passes the barrier sees it.
+    if (wait > (members - 1) * (elapsed - wait)) alone_from.store(done, std::memory_order_relaxed);
 }
 
 }  // namespace snp

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -70,14 +71,18 @@ struct pass_team {
 
     // After a member's step (done: the steps it has finished): waits for
     // the others; false when the member is to stop (stop raised, or the
-    // team goes on with member 0 alone). A team whose members keep
-    // sleeping at the barrier (each more than one step in 16: the machine
-    // has no core free for one of them) is slower than one thread: member 0
-    // then takes every state from the next step on, the others leave.
+    // team goes on with member 0 alone). A team whose members wait more
+    // than a thread alone would take (the machine has no core free for
+    // one of them) hands every state to member 0 from the next step on,
+    // and the others leave.
     bool after_step(team_member& me, int32_t done, const std::atomic<bool>& stop);
 
 private:
+    void judge(int32_t done);  // member 0's, before it publishes step done
+
     int32_t n;
+    std::chrono::steady_clock::time_point since;
+    int64_t waited_before = 0;
 };
 
 }  // namespace snp
