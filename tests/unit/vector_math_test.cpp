@@ -162,6 +162,16 @@ const snp::math_kernels* kernels_of(width w, std::string* why) {
     return nullptr;
 }
 
+// The name CTest shows for each width.
+void PrintTo(width w, std::ostream* os) {
+    switch (w) {
+        case width::dispatching: *os << "dispatching"; return;
+        case width::lanes4: *os << "lanes4"; return;
+        case width::lanes8: *os << "lanes8"; return;
+        case width::lanes8_emulated: *os << "lanes8_emulated"; return;
+    }
+}
+
 class VectorWidth : public ::testing::TestWithParam<width> {
 protected:
     void SetUp() override {
@@ -278,16 +288,7 @@ TEST_P(VectorWidth, LogsumPairsAndConstantMatchTheScalarStep) {
 
 
 INSTANTIATE_TEST_SUITE_P(Widths, VectorWidth,
-                         ::testing::Values(width::dispatching, width::lanes4, width::lanes8, width::lanes8_emulated),
-                         [](const ::testing::TestParamInfo<width>& i) {
-                             switch (i.param) {
-                                 case width::dispatching: return "dispatching";
-                                 case width::lanes4: return "lanes4";
-                                 case width::lanes8: return "lanes8";
-                                 case width::lanes8_emulated: return "lanes8_emulated";
-                             }
-                             return "unknown";
-                         });
+                         ::testing::Values(width::dispatching, width::lanes4, width::lanes8, width::lanes8_emulated));
 
 // Every path of the log-sum, NaN against NaN above all: the dispatching
 // forms (vector where on), each width's table, the two scalar loops, the scalar step, the plain
