@@ -194,8 +194,9 @@ TEST(HmmPasses, FastPassesEqualPlainReference) {
     EXPECT_EQ(compared, 2400);
 }
 
-// The vector steps (n >= 4: vectors of 4 or 8 states, up to 4 vectors side by
-// side, the rest folded one by one) against the plain reference and against
+// The vector steps (n >= 4: vectors of 4 or 8 states, up to 4 vectors side
+// by side, the rest folded one by one at 4 lanes and as one partial vector
+// at 8) against the plain reference and against
 // the scalar path in the same process: sizes leaving every remainder of 4
 // and of 16, ordinary, adversarial and far-apart values; with the step
 // table and, through the whole calls with n > T, with scores formed per
