@@ -4,8 +4,10 @@
 // folds. Small enough for an emulated CPU. Prints "<k> mismatches"; exit
 // status 0 when there are none, 1 when there are, 77 when the 8-lane forms
 // cannot run here (then it checks the 8-lane sequence over 4-lane halves
-// instead and says so in its last line).
+// instead and says so in its last line). Argument: the random inputs per
+// function (default 20000).
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/vector_math.h"
 #include "hmm/pass_steps.h"
@@ -20,8 +22,8 @@ struct width {
     const snp::pass_kernels* pass;
 };
 
-uint64_t check(const width& w) {
-    lanes_battery::tally t = lanes_battery::compare_arrays(*w.math, 1, 20000, 0x5eed);
+uint64_t check(const width& w, std::size_t random) {
+    lanes_battery::tally t = lanes_battery::compare_arrays(*w.math, 1, random, 0x5eed);
     const lanes_battery::tally p =
         lanes_battery::compare_pass_blocks(*w.pass, snp::pass_kernels_for(snp::math_path::scalar), 40, 0x5eed);
     std::printf("%-16s arrays %8llu compared, %llu mismatches; pass folds %8llu compared, %llu mismatches\n",
@@ -34,7 +36,8 @@ uint64_t check(const width& w) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::size_t random = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
     const snp::vector_math_state state = snp::vector_math_status();
     std::printf("vector exp/log: %s; 8 lanes %s; now %d lanes\n", snp::vector_math_state_name(state),
                 snp::lanes8_available() ? "available" : "not available", snp::vector_math_lanes());
@@ -44,12 +47,12 @@ int main() {
     }
     uint64_t bad = 0;
     bad += check({"4 lanes", &snp::math_kernels_for(snp::math_path::lanes4),
-                  &snp::pass_kernels_for(snp::math_path::lanes4)});
-    bad += check({"8 lanes emulated", &lanes8_emulated::math_kernels(), &lanes8_emulated::pass_kernels()});
+                  &snp::pass_kernels_for(snp::math_path::lanes4)}, random);
+    bad += check({"8 lanes emulated", &lanes8_emulated::math_kernels(), &lanes8_emulated::pass_kernels()}, random);
     const bool native = snp::lanes8_available();
     if (native)
         bad += check({"8 lanes", &snp::math_kernels_for(snp::math_path::lanes8),
-                      &snp::pass_kernels_for(snp::math_path::lanes8)});
+                      &snp::pass_kernels_for(snp::math_path::lanes8)}, random);
     std::printf("%llu mismatches\n", static_cast<unsigned long long>(bad));
     if (bad) return 1;
     if (!native) {
