@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
@@ -87,6 +88,18 @@ inline bool shares_tail(q_pair v) {
     return v.q != 0.0 && v.nq == -v.q && std::isfinite(v.q);
 }
 
+// c ? x : y without a branch on c (the candidates' signs are random).
+inline double pick(bool c, double x, double y) {
+    uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    const uint64_t m = uint64_t{0} - static_cast<uint64_t>(c);
+    const uint64_t r = (bx & m) | (by & ~m);
+    double out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
+
 // The shared tails of count candidates at once: tail[c] = logsum_tail(-|q|)
 // for each candidate that shares_tail, any value for the others; the exp
 // and log of all of them run as one array call of the call's path.
@@ -99,7 +112,7 @@ inline void shared_tails(const math_kernels& mk, const double* q, const double* 
     mk.log_exp_plus_one_n(tail, tail, static_cast<size_t>(count));
     for (int32_t c = 0; c < count; ++c) {
         const double d = q[c] > 0.0 ? -q[c] : q[c];
-        if (d < kLogSumNegligible) tail[c] = 0.0;
+        tail[c] = pick(d < kLogSumNegligible, 0.0, tail[c]);
     }
 }
 
@@ -133,6 +146,42 @@ inline void log_frequencies(q_pair v, double* lam, double* mu) {
         *mu = -(0.0 + t);
         *lam = -(v.nq + t);
     }
+}
+
+}  // namespace snp
+
+namespace snp {
+
+// log_frequencies of count candidates: lam[c] = ln f, mu[c] = ln(1 - f);
+// tail is scratch of count values.
+inline void log_frequency_columns(const math_kernels& mk, const double* q, const double* nq,
+                                  int32_t count, double* tail, double* lam, double* mu) {
+    shared_tails(mk, q, nq, count, tail);
+    for (int32_t c = 0; c < count; ++c) {
+        const bool pos = q[c] > 0.0;
+        const double t = tail[c];
+        const double zt = -(0.0 + t);
+        mu[c] = pick(pos, -(q[c] + t), zt);
+        lam[c] = pick(pos, zt, -(nq[c] + t));
+    }
+    for (int32_t c = 0; c < count; ++c)
+        if (!shares_tail({q[c], nq[c]})) log_frequencies({q[c], nq[c]}, &lam[c], &mu[c]);
+}
+
+// softplus_pair of count candidates: lq[c] = L(q), lnq[c] = L(nq); tail is
+// scratch of count values.
+inline void softplus_columns(const math_kernels& mk, const double* q, const double* nq,
+                             int32_t count, double* tail, double* lq, double* lnq) {
+    shared_tails(mk, q, nq, count, tail);
+    for (int32_t c = 0; c < count; ++c) {
+        const bool pos = q[c] > 0.0;
+        const double t = tail[c];
+        const double zt = 0.0 + t;
+        lq[c] = pick(pos, q[c] + t, zt);
+        lnq[c] = pick(pos, zt, nq[c] + t);
+    }
+    for (int32_t c = 0; c < count; ++c)
+        if (!shares_tail({q[c], nq[c]})) softplus_pair({q[c], nq[c]}, &lq[c], &lnq[c]);
 }
 
 }  // namespace snp
