@@ -201,89 +201,86 @@ struct slope_pass {
     // all): row r of args (rows of `total`) holds for each pair the scalar
     // of 0, 1: the gradient of slots j and nP + k; 2, 3: Hessian blocks
     // (j, j) and (nP + k, nP + k); 4: the cross blocks.
+    // Calls body(x, p, m) for every pair of `segs` in order, x counting
+    // from 0 over all of them, p and m the offsets of its paternal and
+    // maternal column terms.
+    template <class Body>
+    void for_each_pair(const segment* segs, int32_t nsegs, Body body) const {
+        int32_t x = 0;
+        for (int32_t g = 0; g < nsegs; ++g) {
+            const ptrdiff_t o = static_cast<ptrdiff_t>(segs[g].het) * nCols;
+            auto k = static_cast<int32_t>(segs[g].first / nP);
+            auto j = static_cast<int32_t>(segs[g].first % nP);
+            for (int32_t t = 0; t < segs[g].count; ++t, ++x) {
+                body(x, o + j, o + mat0 + k);
+                if (++j == nP) j = 0, ++k;
+            }
+        }
+    }
+
     void pair_scalars(const segment* segs, int32_t nsegs, int32_t total) {
         double* ell = s.ell.data();
         double* lb = s.lb.data();
         const double* lam = s.lam.data();
         const double* mu = s.mu.data();
-        int32_t at = 0;
-        for (int32_t g = 0; g < nsegs; ++g) {
-            const ptrdiff_t o = static_cast<ptrdiff_t>(segs[g].het) * nCols;
-            const double* pl = lam + o;
-            const double* pm = mu + o;
-            for_columns(segs[g], [&](int32_t x, int32_t k, int32_t j0, int32_t j1) {
-                const double mm = mu[o + mat0 + k], ml = lam[o + mat0 + k];
-                double* la = ell + at + x - j0;
-                double* lbx = lb + at + x - j0;
-                for (int32_t j = j0; j < j1; ++j) {
-                    la[j] = pl[j] + mm;
-                    lbx[j] = pm[j] + ml;
-                }
-            });
-            at += segs[g].count;
-        }
+        for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
+            ell[x] = lam[p] + mu[m];
+            lb[x] = mu[p] + lam[m];
+        });
         const size_t n = static_cast<size_t>(total);
         mk.logsum_xy_n(ell, lb, ell, n);
         double* args = s.args.data();
         const double* P = s.P.data();
         const ptrdiff_t stride = total;
-        at = 0;
-        for (int32_t g = 0; g < nsegs; ++g) {
-            const ptrdiff_t o = static_cast<ptrdiff_t>(segs[g].het) * nCols;
-            for_columns(segs[g], [&](int32_t x, int32_t k, int32_t j0, int32_t j1) {
-                const ptrdiff_t m = o + mat0 + k;
-                const double Pm = P[m], lm = lam[m], um = mu[m];
-                const double* Pp = P + o;
-                const double* lp = lam + o;
-                const double* up = mu + o;
-                const double* l = ell + at + x - j0;
-                double* a = args + at + x - j0;
-                for (int32_t j = j0; j < j1; ++j) {
-                    a[j] = Pp[j] - l[j];
-                    a[stride + j] = Pm - l[j];
-                }
-                if (!hessian) return;
-                for (int32_t j = j0; j < j1; ++j) {
-                    const double E = lm + lp[j] + um + up[j];
-                    const double l2 = 2.0 * l[j];
-                    a[2 * stride + j] = Pp[j] - l2;
-                    a[3 * stride + j] = Pm - l2;
-                    a[4 * stride + j] = E - l2;
-                    a[5 * stride + j] = E - l[j];
-                }
+        if (hessian) {
+            for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
+                double* a = args + x;
+                const double l = ell[x];
+                const double E = lam[m] + lam[p] + mu[m] + mu[p];
+                const double l2 = 2.0 * l;
+                a[0] = P[p] - l;
+                a[stride] = P[m] - l;
+                a[2 * stride] = P[p] - l2;
+                a[3 * stride] = P[m] - l2;
+                a[4 * stride] = E - l2;
+                a[5 * stride] = E - l;
             });
-            at += segs[g].count;
+        } else {
+            for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
+                args[x] = P[p] - ell[x];
+                args[stride + x] = P[m] - ell[x];
+            });
         }
         mk.exp_n(args, args, n * static_cast<size_t>(per_pair()));
         const double* F = s.F.data();
         const double* Q = s.Q.data();
         const double* sigma = s.sigma.data();
-        at = 0;
-        for (int32_t g = 0; g < nsegs; ++g) {
-            const ptrdiff_t o = static_cast<ptrdiff_t>(segs[g].het) * nCols;
-            const double* w_col = weight_column(in.W, segs[g].snp) + segs[g].first;
-            for_columns(segs[g], [&](int32_t x, int32_t k, int32_t j0, int32_t j1) {
-                const ptrdiff_t m = o + mat0 + k;
-                const double sm = sigma[m], Fm = F[m], Qm = Q[m];
-                const double* sp = sigma + o;
-                const double* Fp = F + o;
-                const double* Qp = Q + o;
-                const double* w = w_col + x - j0;
-                double* e = args + at + x - j0;
-                for (int32_t j = j0; j < j1; ++j) {
-                    e[j] = -(w[j] * sm * e[j]);
-                    e[stride + j] = -(w[j] * sp[j] * e[stride + j]);
-                }
-                if (!hessian) return;
-                for (int32_t j = j0; j < j1; ++j) {
-                    const double M1 = Fp[j] * Qm;
-                    const double M2 = Qp[j] * Fm;
-                    e[2 * stride + j] = (Fp[j] * M1 - Qp[j] * M2) * (sm * w[j]) * e[2 * stride + j];
-                    e[3 * stride + j] = (Fm * M2 - Qm * M1) * (sp[j] * w[j]) * e[3 * stride + j];
-                    e[4 * stride + j] = sm * w[j] * sp[j] * e[4 * stride + j] + 2.0 * w[j] * e[5 * stride + j];
-                }
+        double* wx = s.lb.data();  // the pairs' weights
+        {
+            int32_t x = 0;
+            for (int32_t g = 0; g < nsegs; ++g) {
+                const double* w = weight_column(in.W, segs[g].snp) + segs[g].first;
+                for (int32_t t = 0; t < segs[g].count; ++t) wx[x++] = w[t];
+            }
+        }
+        if (hessian) {
+            for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
+                double* e = args + x;
+                const double w = wx[x];
+                const double M1 = F[p] * Q[m];
+                const double M2 = Q[p] * F[m];
+                e[0] = -(w * sigma[m] * e[0]);
+                e[stride] = -(w * sigma[p] * e[stride]);
+                e[2 * stride] = (F[p] * M1 - Q[p] * M2) * (sigma[m] * w) * e[2 * stride];
+                e[3 * stride] = (F[m] * M2 - Q[m] * M1) * (sigma[p] * w) * e[3 * stride];
+                e[4 * stride] = sigma[m] * w * sigma[p] * e[4 * stride] + 2.0 * w * e[5 * stride];
             });
-            at += segs[g].count;
+        } else {
+            for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
+                const double w = wx[x];
+                args[x] = -(w * sigma[m] * args[x]);
+                args[stride + x] = -(w * sigma[p] * args[stride + x]);
+            });
         }
     }
 
