@@ -38,17 +38,6 @@ void addHessian(mat2d* hessian, int32_t a, int32_t b, const mat2d* A, int32_t i,
 
 namespace {
 
-// The work is done in batches of SNPs: first the candidate terms of every
-// SNP of the batch, then the pair terms of all its heterozygous SNPs, each
-// exp and log stage as one array call over the whole batch (the calls on a
-// single SNP's few terms wait on each other's latency), and only then the
-// accumulation, SNP by SNP in order, so that every accumulator element
-// takes its terms in the order of the plain loop. A SNP with more pairs
-// than a batch holds is worked alone, its pairs in chunks.
-constexpr int32_t kPairBudget = 512;     // pairs of a batch
-constexpr int32_t kColumnBudget = 1024;  // candidate columns of a batch
-constexpr int32_t kSnpBudget = 256;      // SNPs of a batch
-
 // nDim fixed at compile time for the common small values (D > 0), else
 // read at run time (D = 0): the block updates are loops over nDim.
 template <int D>
@@ -414,7 +403,7 @@ struct slope_pass {
         int32_t* hom_snps = s.hom_snps.data();
         int32_t* het_snps = s.het_snps.data();
         std::vector<segment> segs(static_cast<size_t>(snps_per_batch));
-        const bool chunked = pairs > kPairBudget;
+        const bool chunked = pairs > kBatchPairs;
         for (int32_t i0 = 0; i0 < dims->nSnp; i0 += snps_per_batch) {
             const int32_t nb = std::min(snps_per_batch, dims->nSnp - i0);
             pacer.add(per_snp * nb);
@@ -457,9 +446,9 @@ struct slope_pass {
                                          total);
                         continue;
                     }
-                    for (int64_t first = 0; first < pairs; first += kPairBudget) {
+                    for (int64_t first = 0; first < pairs; first += kBatchPairs) {
                         const segment seg{u, i, first,
-                                          static_cast<int32_t>(std::min<int64_t>(kPairBudget, pairs - first))};
+                                          static_cast<int32_t>(std::min<int64_t>(kBatchPairs, pairs - first))};
                         pair_scalars(&seg, 1, seg.count);
                         accumulate_pairs(seg, row.get(), s.args.data(), seg.count);
                     }
@@ -518,15 +507,9 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
     const int32_t mat0 = dims->isSame != 0 ? 0 : nP;
     const int32_t nCols = dims->isSame != 0 ? nP : nP + nM;
     const int64_t pairs = int64_t{nP} * nM;
-    // SNPs per batch: as many as the pair and column budgets allow, at
-    // least one (whose columns and pair chunks then set the scratch).
-    int64_t nb = kSnpBudget;
-    if (pairs > 0) nb = std::min<int64_t>(nb, kPairBudget / pairs);
-    if (nCols > 0) nb = std::min<int64_t>(nb, kColumnBudget / nCols);
-    nb = std::max<int64_t>(1, std::min<int64_t>(nb, dims->nSnp));
-    const auto snps = static_cast<int32_t>(nb);
+    const int64_t nb = batch_snps(dims->nSnp, pairs, nCols);
     const size_t cols = static_cast<size_t>(nb) * static_cast<size_t>(nCols);
-    const auto pair_room = static_cast<size_t>(std::max<int64_t>(1, std::min<int64_t>(nb * pairs, kPairBudget)));
+    const auto pair_room = static_cast<size_t>(std::max<int64_t>(1, std::min<int64_t>(nb * pairs, kBatchPairs)));
     const size_t per_pair = hessian ? 6 : 2;
     slope_scratch s;
     s.f.resize(cols);
@@ -548,7 +531,7 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
     auto go = [&](auto d) {
         using pass_t = slope_pass<decltype(d)::value>;
         pass_t pass{dims, in, gradient, hessian, mirror, mk, {nDim}, nP, nM, mat0, nCols, pairs, s};
-        pass.run(snps, pacer, per_snp);
+        pass.run(static_cast<int32_t>(nb), pacer, per_snp);
     };
     switch (nDim) {
         case 1: go(std::integral_constant<int, 1>{}); break;

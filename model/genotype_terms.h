@@ -3,6 +3,7 @@
 // arrays whose element counts may exceed 32 bits even when every extent fits.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,25 @@ struct genotype_inputs {
     const double* B;          // nSnp intercepts
     const mat3d* W;           // nPaternal x nMaternal x nSnp pair weights
 };
+
+// The genotype kernels work the SNPs in batches: the candidate terms of
+// every SNP of a batch and the pair terms of all its heterozygous SNPs are
+// formed together, each exp and log stage as one array call over the batch
+// (the calls on a single SNP's few terms wait on each other's latency), and
+// only then added up, SNP by SNP in order, every sum in its plain order. A
+// batch holds as many SNPs as these bounds allow, at least one; a SNP with
+// more pairs is worked alone, its pairs in chunks of kBatchPairs.
+constexpr int32_t kBatchPairs = 512;
+constexpr int32_t kBatchColumns = 1024;
+constexpr int32_t kBatchSnps = 256;
+
+// SNPs per batch for nSnp SNPs of `pairs` pairs and nCols columns each.
+inline int32_t batch_snps(int32_t nSnp, int64_t pairs, int32_t nCols) {
+    int64_t nb = kBatchSnps;
+    if (pairs > 0) nb = std::min<int64_t>(nb, std::max<int64_t>(1, kBatchPairs / pairs));
+    if (nCols > 0) nb = std::min<int64_t>(nb, std::max<int64_t>(1, kBatchColumns / nCols));
+    return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(nb, nSnp)));
+}
 
 // Column of X that candidate column c reads: maternal candidates share the
 // paternal columns when isSame is set.
@@ -105,15 +125,14 @@ inline double pick(bool c, double x, double y) {
 // and log of all of them run as one array call of the call's path.
 inline void shared_tails(const math_kernels& mk, const double* q, const double* nq, int32_t count,
                          double* tail) {
+    // -|q| is logsum_tail's argument wherever a tail is shared, and below
+    // kLogSumNegligible exactly where (q > 0 ? -q : q) is.
     for (int32_t c = 0; c < count; ++c) {
-        const double d = q[c] > 0.0 ? -q[c] : q[c];
+        const double d = -std::fabs(q[c]);
         tail[c] = shares_tail({q[c], nq[c]}) && !(d < kLogSumNegligible) ? d : -1.0;
     }
     mk.log_exp_plus_one_n(tail, tail, static_cast<size_t>(count));
-    for (int32_t c = 0; c < count; ++c) {
-        const double d = q[c] > 0.0 ? -q[c] : q[c];
-        tail[c] = pick(d < kLogSumNegligible, 0.0, tail[c]);
-    }
+    for (int32_t c = 0; c < count; ++c) tail[c] = -std::fabs(q[c]) < kLogSumNegligible ? 0.0 : tail[c];
 }
 
 // L(q) = logsum_xy(q, 0) and L(nq) = logsum_xy(nq, 0).
