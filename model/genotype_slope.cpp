@@ -57,7 +57,7 @@ struct slope_scratch {
     // which become the pair's scalars in place
     std::vector<double> ell, lb, args;
     std::vector<double> row;                  // A(i, :) of the SNP at hand (nDim at run time)
-    std::vector<double> marginal;             // probRow, then probCol, of one SNP
+    std::vector<double> marginal;             // probRow, probCol, then the slots' scalars, of one SNP
     std::vector<int32_t> snp_kind;            // per SNP of the batch: -1 none, 0 hom, 1 het
     std::vector<int32_t> snp_slot;            // its index among its kind
     std::vector<int32_t> hom_snps, het_snps;
@@ -351,19 +351,26 @@ struct slope_pass {
             }
             c[k] = sum;
         }
-        for (int32_t t = 0; t < nP + nM; ++t) {
-            const double omega = r[t];  // c follows r
-            const double fs = f[t < nP ? t : mat0 + (t - nP)];
-            double gs, hs;
+        // the slots' scalars (c follows r), then their terms
+        const int32_t S = nP + nM;
+        double* gs = c + nM;
+        double* hs = gs + S;
+        auto scalars = [&](int32_t t0, int32_t t1, const double* fs) {
             if (g == 2) {
-                gs = -omega * (1.0 - fs);
-                hs = omega * (1.0 - fs) * fs;
+                for (int32_t t = t0; t < t1; ++t) {
+                    gs[t] = -r[t] * (1.0 - fs[t - t0]);
+                    hs[t] = r[t] * (1.0 - fs[t - t0]) * fs[t - t0];
+                }
             } else {
-                gs = omega * fs;
-                hs = (1.0 - fs) * omega * fs;
+                for (int32_t t = t0; t < t1; ++t) {
+                    gs[t] = r[t] * fs[t - t0];
+                    hs[t] = (1.0 - fs[t - t0]) * r[t] * fs[t - t0];
+                }
             }
-            add_slot_terms(t, a, &gs, &hs, 0, 1);
-        }
+        };
+        scalars(0, nP, f);
+        scalars(nP, S, f + mat0);
+        for (int32_t t = 0; t < S; ++t) add_slot_terms(t, a, gs + t, hs + t, 0, 1);
     }
 
     // Adds the scalars of one segment. Every accumulator element meets its
@@ -518,7 +525,7 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
     s.lb.resize(pair_room);
     s.args.resize(pair_room * per_pair);
     s.row.resize(static_cast<size_t>(nDim));
-    s.marginal.resize(static_cast<size_t>(nP) + static_cast<size_t>(nM));
+    s.marginal.resize(3 * (static_cast<size_t>(nP) + static_cast<size_t>(nM)));
     for (auto* v : {&s.snp_kind, &s.snp_slot, &s.hom_snps, &s.het_snps}) v->resize(static_cast<size_t>(nb));
     // Work of one SNP: its candidate terms, and a gradient (and Hessian)
     // block update for every slot and every pair.
