@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "core/interrupt.h"
@@ -11,6 +12,7 @@ namespace snp {
 
 namespace {
 
+template <int D>
 struct cost_pass {
     const model_dims* dims;
     const genotype_inputs& in;
@@ -21,15 +23,12 @@ struct cost_pass {
     std::vector<double> hom_l;              // homozygous: L(q) (g = 0) or L(-q) (g = 2)
     std::vector<double> q, nq, tail, lq, lnq;  // heterozygous
     std::vector<double> pa, pb;             // pair log-sums
+    std::vector<double> margin;             // probRow, then probCol, of one SNP
     std::vector<int32_t> kind, slot, hom_snps, het_snps;
 
-    // q and -q of every column of SNP i, as candidate_q forms them.
     template <class Out>
     void columns_q(int32_t i, Out out) const {
-        for (int32_t c = 0; c < nCols; ++c) {
-            const q_pair v = candidate_q(in, i, c, dims);
-            out(c, v.q, v.nq);
-        }
+        candidate_columns<D>(in, i, dims->nDim, nCols, out);
     }
 
     // The pairs x = first .. first + count - 1 (j outer, k inner) of the
@@ -58,9 +57,12 @@ struct cost_pass {
         return total;
     }
 
-    double fold_hom(double total, int32_t i, const double* l) const {
-        for (int32_t j = 0; j < nP; ++j) total = probRow(in.W, j, i, dims) * l[j] + total;
-        for (int32_t k = 0; k < nM; ++k) total = probCol(in.W, k, i, dims) * l[mat0 + k] + total;
+    double fold_hom(double total, int32_t i, const double* l) {
+        double* r = margin.data();
+        double* c = r + nP;
+        marginals(in.W, i, nP, nM, r, c);
+        for (int32_t j = 0; j < nP; ++j) total = r[j] * l[j] + total;
+        for (int32_t k = 0; k < nM; ++k) total = c[k] * l[mat0 + k] + total;
         return total;
     }
 
@@ -171,17 +173,27 @@ double genotypeCost(const model_dims* dims, const genotype_inputs& in) {
     const int64_t nb = batch_snps(dims->nSnp, pairs, nCols);
     const size_t cols = static_cast<size_t>(nb) * static_cast<size_t>(nCols);
     const auto pair_room = static_cast<size_t>(std::max<int64_t>(1, std::min<int64_t>(nb * pairs, kBatchPairs)));
-    // The path is chosen once for the call, not at each array call.
-    cost_pass pass{dims, in, math_kernels_for(active_math_path()), nP, nM, mat0, nCols, pairs,
-                   {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    for (auto* v : {&pass.hom_l, &pass.q, &pass.nq, &pass.tail, &pass.lq, &pass.lnq}) v->resize(cols);
-    pass.pa.resize(pair_room);
-    pass.pb.resize(pair_room);
-    for (auto* v : {&pass.kind, &pass.slot, &pass.hom_snps, &pass.het_snps}) v->resize(static_cast<size_t>(nb));
     // Work of one SNP: its candidate terms and its pair terms.
     const int64_t per_snp = int64_t{nCols} * (dims->nDim + 1) + pairs + 1;
     interrupt_pacer pacer;
-    return pass.run(static_cast<int32_t>(nb), pacer, per_snp);
+    // The path is chosen once for the call, not at each array call.
+    const math_kernels& mk = math_kernels_for(active_math_path());
+    auto go = [&](auto d) {
+        cost_pass<decltype(d)::value> pass{dims, in, mk, nP, nM, mat0, nCols, pairs,
+                                           {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+        for (auto* v : {&pass.hom_l, &pass.q, &pass.nq, &pass.tail, &pass.lq, &pass.lnq}) v->resize(cols);
+        pass.pa.resize(pair_room);
+        pass.pb.resize(pair_room);
+        pass.margin.resize(static_cast<size_t>(nP) + static_cast<size_t>(nM));
+        for (auto* v : {&pass.kind, &pass.slot, &pass.hom_snps, &pass.het_snps}) v->resize(static_cast<size_t>(nb));
+        return pass.run(static_cast<int32_t>(nb), pacer, per_snp);
+    };
+    switch (dims->nDim) {
+        case 1: return go(std::integral_constant<int, 1>{});
+        case 2: return go(std::integral_constant<int, 2>{});
+        case 3: return go(std::integral_constant<int, 3>{});
+        default: return go(std::integral_constant<int, 0>{});
+    }
 }
 
 }  // namespace snp

@@ -114,21 +114,9 @@ struct slope_pass {
         return r;
     }
 
-    // q and -q of every column of SNP i: the dot product from 0.0, d
-    // ascending, then the intercept.
     template <class Out>
-    void columns_q(int32_t i, Out out) {
-        const snp_row<D> row = row_of(i);
-        const double* a = row.get();
-        const double b = in.B[i];
-        const ptrdiff_t rows = in.X->rows;
-        const double* X = in.X->data;
-        for (int32_t c = 0; c < nCols; ++c) {
-            const double* x = X + static_cast<ptrdiff_t>(candidate_column(c, dims)) * rows;
-            double dot = 0.0;
-            for (int32_t d = 0; d < nd.get(); ++d) dot = dot + a[d] * x[d];
-            out(c, dot + b, -dot - b);
-        }
+    void columns_q(int32_t i, Out out) const {
+        candidate_columns<D>(in, i, nd.get(), nCols, out);
     }
 
     // f = 1 / (exp(-q) + 1) of every column of the batch's homozygous SNPs.
@@ -337,20 +325,9 @@ struct slope_pass {
     void accumulate_hom(int32_t i, int32_t g, const double* f) {
         const snp_row<D> row = row_of(i);
         const double* a = row.get();
-        const double* w = weight_column(in.W, i);
-        // probRow and probCol: sums from 0.0, k (resp. j) ascending
         double* r = s.marginal.data();
         double* c = r + nP;
-        for (int32_t j = 0; j < nP; ++j) r[j] = 0.0;
-        for (int32_t k = 0; k < nM; ++k) {
-            const double* wk = w + static_cast<ptrdiff_t>(k) * nP;
-            double sum = 0.0;
-            for (int32_t j = 0; j < nP; ++j) {
-                r[j] = r[j] + wk[j];
-                sum = sum + wk[j];
-            }
-            c[k] = sum;
-        }
+        marginals(in.W, i, nP, nM, r, c);
         // the slots' scalars (c follows r), then their terms
         const int32_t S = nP + nM;
         double* gs = c + nM;

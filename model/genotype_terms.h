@@ -61,6 +61,51 @@ inline double coefAX(const mat2d* A, int32_t i, const mat2d* X, int32_t c,
     return sum;
 }
 
+// q and -q of every candidate column c of SNP i, as candidate_q forms them,
+// handed to out(c, q, -q); nDim is D when D > 0. With isSame the columns
+// are the paternal ones, so column c reads X's column c either way.
+template <int D, class Out>
+void candidate_columns(const genotype_inputs& in, int32_t i, int32_t nDim, int32_t nCols, Out out) {
+    const double* a = in.A->data + i;
+    const ptrdiff_t stride = in.A->rows;
+    const double b = in.B[i];
+    const double* X = in.X->data;
+    const ptrdiff_t rows = in.X->rows;
+    if constexpr (D > 0) {
+        double row[static_cast<size_t>(D)];
+        for (int32_t d = 0; d < D; ++d) row[d] = a[d * stride];
+        for (int32_t c = 0; c < nCols; ++c) {
+            const double* x = X + c * rows;
+            double dot = 0.0;
+            for (int32_t d = 0; d < D; ++d) dot = dot + row[d] * x[d];
+            out(c, dot + b, -dot - b);
+        }
+    } else {
+        for (int32_t c = 0; c < nCols; ++c) {
+            const double* x = X + c * rows;
+            double dot = 0.0;
+            for (int32_t d = 0; d < nDim; ++d) dot = dot + a[d * stride] * x[d];
+            out(c, dot + b, -dot - b);
+        }
+    }
+}
+
+// probRow of every paternal j into r and probCol of every maternal k into
+// c, for SNP i: sums from 0.0, k (resp. j) ascending.
+inline void marginals(const mat3d* W, int32_t i, int32_t nP, int32_t nM, double* r, double* c) {
+    const double* w = W->data + static_cast<ptrdiff_t>(i) * W->dim1 * W->dim2;
+    for (int32_t j = 0; j < nP; ++j) r[j] = 0.0;
+    for (int32_t k = 0; k < nM; ++k) {
+        const double* wk = w + static_cast<ptrdiff_t>(k) * nP;
+        double sum = 0.0;
+        for (int32_t j = 0; j < nP; ++j) {
+            r[j] = r[j] + wk[j];
+            sum = sum + wk[j];
+        }
+        c[k] = sum;
+    }
+}
+
 // First element of SNP i's weight column, W(0, 0, i).
 inline const double* weight_column(const mat3d* W, int32_t i) {
     return W->data + static_cast<ptrdiff_t>(i) * W->dim1 * W->dim2;
