@@ -75,14 +75,72 @@ struct snp_row<0> {
     const double* get() const { return p; }
 };
 
-// A run of pairs of one heterozygous SNP, k-major (pair x = j + k nP, as W
-// stores them).
-struct segment {
-    int32_t het;    // index among the batch's heterozygous SNPs
-    int32_t snp;    // SNP
-    int64_t first;  // first pair
-    int32_t count;  // pairs
+// The pairs first .. first + count - 1 (k-major: pair x = j + k nP, as W
+// stores them) of each of `snps` heterozygous SNPs: the terms of pair
+// first + y of the u-th SNP at y * snps + u.
+struct pair_run {
+    int64_t first;
+    int32_t count;
+    int32_t snps;
 };
+
+// The element-wise stages of the pair scalars, along the SNPs of a batch
+// for one pair (j, k): p* are the terms of column j, m* those of column
+// nP + k. No two arrays overlap.
+inline void pair_log_args(ptrdiff_t n, const double* __restrict lp, const double* __restrict up,
+                          const double* __restrict lm, const double* __restrict um,
+                          double* __restrict la, double* __restrict lb) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        la[u] = lp[u] + um[u];
+        lb[u] = up[u] + lm[u];
+    }
+}
+
+inline void pair_gradient_args(ptrdiff_t n, const double* __restrict Pp, const double* __restrict Pm,
+                               const double* __restrict l, double* __restrict a0, double* __restrict a1) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        a0[u] = Pp[u] - l[u];
+        a1[u] = Pm[u] - l[u];
+    }
+}
+
+inline void pair_hessian_args(ptrdiff_t n, const double* __restrict lp, const double* __restrict up,
+                              const double* __restrict lm, const double* __restrict um,
+                              const double* __restrict Pp, const double* __restrict Pm,
+                              const double* __restrict l, double* __restrict a2, double* __restrict a3,
+                              double* __restrict a4, double* __restrict a5) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        const double E = lm[u] + lp[u] + um[u] + up[u];
+        const double l2 = 2.0 * l[u];
+        a2[u] = Pp[u] - l2;
+        a3[u] = Pm[u] - l2;
+        a4[u] = E - l2;
+        a5[u] = E - l[u];
+    }
+}
+
+inline void pair_gradient_scalars(ptrdiff_t n, const double* __restrict w, const double* __restrict sp,
+                                  const double* __restrict sm, double* __restrict e0,
+                                  double* __restrict e1) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        e0[u] = -(w[u] * sm[u] * e0[u]);
+        e1[u] = -(w[u] * sp[u] * e1[u]);
+    }
+}
+
+inline void pair_hessian_scalars(ptrdiff_t n, const double* __restrict w, const double* __restrict Fp,
+                                 const double* __restrict Qp, const double* __restrict sp,
+                                 const double* __restrict Fm, const double* __restrict Qm,
+                                 const double* __restrict sm, double* __restrict e2, double* __restrict e3,
+                                 double* __restrict e4, const double* __restrict e5) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        const double M1 = Fp[u] * Qm[u];
+        const double M2 = Qp[u] * Fm[u];
+        e2[u] = (Fp[u] * M1 - Qp[u] * M2) * (sm[u] * w[u]) * e2[u];
+        e3[u] = (Fm[u] * M2 - Qm[u] * M1) * (sp[u] * w[u]) * e3[u];
+        e4[u] = sm[u] * w[u] * sp[u] * e4[u] + 2.0 * w[u] * e5[u];
+    }
+}
 
 template <int D>
 struct slope_pass {
@@ -133,18 +191,16 @@ struct slope_pass {
 
     // ln f, ln(1 - f), f, 1 - f (second derivatives only), 1 - 2f and
     // ln(f (1 - f)) of every column of the batch's heterozygous SNPs, as
-    // log_frequencies and the scalar exp give them.
+    // log_frequencies and the scalar exp give them; column c of the t-th
+    // at c * count + t, so that the pair stages run along the SNPs.
     void het_columns(const int32_t* snps, int32_t count) {
         double* q = s.F.data();
         double* nq = s.Q.data();
-        for (int32_t t = 0; t < count; ++t) {
-            double* qt = q + static_cast<ptrdiff_t>(t) * nCols;
-            double* nqt = nq + static_cast<ptrdiff_t>(t) * nCols;
+        for (int32_t t = 0; t < count; ++t)
             columns_q(snps[t], [&](int32_t c, double v, double nv) {
-                qt[c] = v;
-                nqt[c] = nv;
+                q[static_cast<ptrdiff_t>(c) * count + t] = v;
+                nq[static_cast<ptrdiff_t>(c) * count + t] = nv;
             });
-        }
         const int32_t n = count * nCols;
         double* lam = s.lam.data();
         double* mu = s.mu.data();
@@ -160,105 +216,72 @@ struct slope_pass {
         }
     }
 
-    // Calls body(x, k, j0, j1) for each maternal k of the segment, with the
-    // segment's pairs x ... x + (j1 - j0) - 1 being (j0 .. j1 - 1, k).
+    // Calls body(y, k, j0, j1) for each maternal k of the run, its pairs
+    // (j0 .. j1 - 1, k) being y .. y + (j1 - j0) - 1 of the run.
     template <class Body>
-    void for_columns(const segment& g, Body body) const {
+    void for_columns(const pair_run& g, Body body) const {
         auto k = static_cast<int32_t>(g.first / nP);
         auto j0 = static_cast<int32_t>(g.first % nP);
-        for (int32_t x = 0, left = g.count; left > 0; ++k, j0 = 0) {
+        for (int32_t y = 0, left = g.count; left > 0; ++k, j0 = 0) {
             const int32_t j1 = std::min(nP, j0 + left);
-            body(x, k, j0, j1);
-            x += j1 - j0;
+            body(y, k, j0, j1);
+            y += j1 - j0;
             left -= j1 - j0;
         }
     }
 
-    // The scalars of the pairs of `segs`, one after the other (`total` in
-    // all): row r of args (rows of `total`) holds for each pair the scalar
-    // of 0, 1: the gradient of slots j and nP + k; 2, 3: Hessian blocks
-    // (j, j) and (nP + k, nP + k); 4: the cross blocks.
-    // Calls body(x, p, m) for every pair of `segs` in order, x counting
-    // from 0 over all of them, p and m the offsets of its paternal and
-    // maternal column terms.
+    // Calls body(o, p, m) for every pair of the run: o, p, m the offsets of
+    // its terms, of column j's and of column nP + k's for its first SNP.
     template <class Body>
-    void for_each_pair(const segment* segs, int32_t nsegs, Body body) const {
-        int32_t x = 0;
-        for (int32_t g = 0; g < nsegs; ++g) {
-            const ptrdiff_t o = static_cast<ptrdiff_t>(segs[g].het) * nCols;
-            auto k = static_cast<int32_t>(segs[g].first / nP);
-            auto j = static_cast<int32_t>(segs[g].first % nP);
-            for (int32_t t = 0; t < segs[g].count; ++t, ++x) {
-                body(x, o + j, o + mat0 + k);
-                if (++j == nP) j = 0, ++k;
-            }
-        }
+    void for_each_pair(const pair_run& g, Body body) const {
+        const ptrdiff_t nh = g.snps;
+        for_columns(g, [&](int32_t y, int32_t k, int32_t j0, int32_t j1) {
+            const ptrdiff_t m = (mat0 + k) * nh;
+            for (int32_t j = j0; j < j1; ++j) body((y + j - j0) * nh, j * nh, m);
+        });
     }
 
-    void pair_scalars(const segment* segs, int32_t nsegs, int32_t total) {
+    // The scalars of the run's pairs: row r of args (rows of `total` =
+    // count * snps) holds for each pair the scalar of 0, 1: the gradient of
+    // slots j and nP + k; 2, 3: Hessian blocks (j, j) and (nP + k, nP + k);
+    // 4: the cross blocks.
+    void pair_scalars(const pair_run& g, const int32_t* snps) {
+        const ptrdiff_t nh = g.snps;
+        const ptrdiff_t total = g.count * nh;
         double* ell = s.ell.data();
         double* lb = s.lb.data();
         const double* lam = s.lam.data();
         const double* mu = s.mu.data();
-        for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
-            ell[x] = lam[p] + mu[m];
-            lb[x] = mu[p] + lam[m];
+        for_each_pair(g, [&](ptrdiff_t o, ptrdiff_t p, ptrdiff_t m) {
+            pair_log_args(nh, lam + p, mu + p, lam + m, mu + m, ell + o, lb + o);
         });
-        const size_t n = static_cast<size_t>(total);
+        const auto n = static_cast<size_t>(total);
         mk.logsum_xy_n(ell, lb, ell, n);
         double* args = s.args.data();
         const double* P = s.P.data();
-        const ptrdiff_t stride = total;
-        if (hessian) {
-            for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
-                double* a = args + x;
-                const double l = ell[x];
-                const double E = lam[m] + lam[p] + mu[m] + mu[p];
-                const double l2 = 2.0 * l;
-                a[0] = P[p] - l;
-                a[stride] = P[m] - l;
-                a[2 * stride] = P[p] - l2;
-                a[3 * stride] = P[m] - l2;
-                a[4 * stride] = E - l2;
-                a[5 * stride] = E - l;
-            });
-        } else {
-            for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
-                args[x] = P[p] - ell[x];
-                args[stride + x] = P[m] - ell[x];
-            });
-        }
+        for_each_pair(g, [&](ptrdiff_t o, ptrdiff_t p, ptrdiff_t m) {
+            double* a = args + o;
+            pair_gradient_args(nh, P + p, P + m, ell + o, a, a + total);
+            if (hessian)
+                pair_hessian_args(nh, lam + p, mu + p, lam + m, mu + m, P + p, P + m, ell + o, a + 2 * total,
+                                  a + 3 * total, a + 4 * total, a + 5 * total);
+        });
         mk.exp_n(args, args, n * static_cast<size_t>(per_pair()));
         const double* F = s.F.data();
         const double* Q = s.Q.data();
         const double* sigma = s.sigma.data();
         double* wx = s.lb.data();  // the pairs' weights
-        {
-            int32_t x = 0;
-            for (int32_t g = 0; g < nsegs; ++g) {
-                const double* w = weight_column(in.W, segs[g].snp) + segs[g].first;
-                for (int32_t t = 0; t < segs[g].count; ++t) wx[x++] = w[t];
-            }
+        for (ptrdiff_t u = 0; u < nh; ++u) {
+            const double* w = weight_column(in.W, snps[u]) + g.first;
+            for (ptrdiff_t y = 0; y < g.count; ++y) wx[y * nh + u] = w[y];
         }
-        if (hessian) {
-            for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
-                double* e = args + x;
-                const double w = wx[x];
-                const double M1 = F[p] * Q[m];
-                const double M2 = Q[p] * F[m];
-                e[0] = -(w * sigma[m] * e[0]);
-                e[stride] = -(w * sigma[p] * e[stride]);
-                e[2 * stride] = (F[p] * M1 - Q[p] * M2) * (sigma[m] * w) * e[2 * stride];
-                e[3 * stride] = (F[m] * M2 - Q[m] * M1) * (sigma[p] * w) * e[3 * stride];
-                e[4 * stride] = sigma[m] * w * sigma[p] * e[4 * stride] + 2.0 * w * e[5 * stride];
-            });
-        } else {
-            for_each_pair(segs, nsegs, [&](int32_t x, ptrdiff_t p, ptrdiff_t m) {
-                const double w = wx[x];
-                args[x] = -(w * sigma[m] * args[x]);
-                args[stride + x] = -(w * sigma[p] * args[stride + x]);
-            });
-        }
+        for_each_pair(g, [&](ptrdiff_t o, ptrdiff_t p, ptrdiff_t m) {
+            double* e = args + o;
+            pair_gradient_scalars(nh, wx + o, sigma + p, sigma + m, e, e + total);
+            if (hessian)
+                pair_hessian_scalars(nh, wx + o, F + p, Q + p, sigma + p, F + m, Q + m, sigma + m,
+                                     e + 2 * total, e + 3 * total, e + 4 * total, e + 5 * total);
+        });
     }
 
     double* grad_slot(int32_t slot) const {
@@ -350,31 +373,39 @@ struct slope_pass {
         for (int32_t t = 0; t < S; ++t) add_slot_terms(t, a, gs + t, hs + t, 0, 1);
     }
 
-    // Adds the scalars of one segment. Every accumulator element meets its
-    // pairs in the order of j outer, k inner: it takes one pair per SNP, or
-    // the pairs of one j with k ascending, or of one k with j ascending.
-    void accumulate_pairs(const segment& seg, const double* a, const double* e, ptrdiff_t stride) {
+    // Adds the scalars of the run's pairs of its u-th SNP. Every
+    // accumulator element meets its pairs in the order of j outer, k inner:
+    // it takes one pair per SNP, or the pairs of one j with k ascending, or
+    // of one k with j ascending.
+    void accumulate_pairs(const pair_run& g, int32_t u, const double* a) {
+        const ptrdiff_t nh = g.snps;
+        const ptrdiff_t stride = static_cast<ptrdiff_t>(g.count) * nh;
+        const double* e = s.args.data() + u;
         const double* g1 = e;
         const double* g2 = e + stride;
         const double* h1 = e + 2 * stride;
         const double* h2 = e + 3 * stride;
         const double* cr = e + 4 * stride;
-        if (seg.first == 0 && seg.count == pairs) {
+        if (g.first == 0 && g.count == pairs) {
             // the whole SNP: each slot's terms in one pass
-            for (int32_t j = 0; j < nP; ++j) add_slot_terms(j, a, g1 + j, h1 + j, nP, nM);
-            for (int32_t k = 0; k < nM; ++k)
-                add_slot_terms(nP + k, a, g2 + static_cast<ptrdiff_t>(k) * nP,
-                               h2 + static_cast<ptrdiff_t>(k) * nP, 1, nP);
+            for (int32_t j = 0; j < nP; ++j) add_slot_terms(j, a, g1 + j * nh, h1 + j * nh, nP * nh, nM);
+            for (int32_t k = 0; k < nM; ++k) {
+                const ptrdiff_t o = static_cast<ptrdiff_t>(k) * nP * nh;
+                add_slot_terms(nP + k, a, g2 + o, h2 + o, nh, nP);
+            }
         } else {
-            for_columns(seg, [&](int32_t x, int32_t k, int32_t j0, int32_t j1) {
-                for (int32_t j = j0; j < j1; ++j) add_slot_terms(j, a, g1 + x + j - j0, h1 + x + j - j0, 0, 1);
-                add_slot_terms(nP + k, a, g2 + x, h2 + x, 1, j1 - j0);
+            for_columns(g, [&](int32_t y, int32_t k, int32_t j0, int32_t j1) {
+                for (int32_t j = j0; j < j1; ++j) {
+                    const ptrdiff_t o = (y + j - j0) * nh;
+                    add_slot_terms(j, a, g1 + o, h1 + o, 0, 1);
+                }
+                add_slot_terms(nP + k, a, g2 + y * nh, h2 + y * nh, nh, j1 - j0);
             });
         }
         if (!hessian) return;
-        for_columns(seg, [&](int32_t x, int32_t k, int32_t j0, int32_t j1) {
+        for_columns(g, [&](int32_t y, int32_t k, int32_t j0, int32_t j1) {
             for (int32_t j = j0; j < j1; ++j) {
-                const double cross = cr[x + j - j0];
+                const double cross = cr[(y + j - j0) * nh];
                 add_block(j, nP + k, a, cross);
                 // (nP + k, j) receives the same terms in the same order:
                 // copied from (j, nP + k) at the end where both start equal.
@@ -386,7 +417,6 @@ struct slope_pass {
     void run(int32_t snps_per_batch, interrupt_pacer& pacer, int64_t per_snp) {
         int32_t* hom_snps = s.hom_snps.data();
         int32_t* het_snps = s.het_snps.data();
-        std::vector<segment> segs(static_cast<size_t>(snps_per_batch));
         const bool chunked = pairs > kBatchPairs;
         for (int32_t i0 = 0; i0 < dims->nSnp; i0 += snps_per_batch) {
             const int32_t nb = std::min(snps_per_batch, dims->nSnp - i0);
@@ -408,13 +438,8 @@ struct slope_pass {
             }
             if (nhom > 0) hom_columns(hom_snps, nhom);
             if (nhet > 0) het_columns(het_snps, nhet);
-            int32_t total = 0;
-            if (!chunked && nhet > 0) {
-                for (int32_t u = 0; u < nhet; ++u)
-                    segs[static_cast<size_t>(u)] = {u, het_snps[u], 0, static_cast<int32_t>(pairs)};
-                total = nhet * static_cast<int32_t>(pairs);
-                pair_scalars(segs.data(), nhet, total);
-            }
+            const pair_run whole{0, static_cast<int32_t>(pairs), nhet};
+            if (!chunked && nhet > 0) pair_scalars(whole, het_snps);
             for (int32_t t = 0; t < nb; ++t) {
                 const int32_t i = i0 + t;
                 const int32_t kind = s.snp_kind[static_cast<size_t>(t)];
@@ -425,16 +450,13 @@ struct slope_pass {
                 } else if (kind == 1) {
                     const snp_row<D> row = row_of(i);
                     if (!chunked) {
-                        const segment& seg = segs[static_cast<size_t>(u)];
-                        accumulate_pairs(seg, row.get(), s.args.data() + static_cast<ptrdiff_t>(u) * seg.count,
-                                         total);
+                        accumulate_pairs(whole, u, row.get());
                         continue;
                     }
                     for (int64_t first = 0; first < pairs; first += kBatchPairs) {
-                        const segment seg{u, i, first,
-                                          static_cast<int32_t>(std::min<int64_t>(kBatchPairs, pairs - first))};
-                        pair_scalars(&seg, 1, seg.count);
-                        accumulate_pairs(seg, row.get(), s.args.data(), seg.count);
+                        const pair_run run{first, static_cast<int32_t>(std::min<int64_t>(kBatchPairs, pairs - first)), 1};
+                        pair_scalars(run, &i);
+                        accumulate_pairs(run, 0, row.get());
                     }
                 }
             }

@@ -32,7 +32,7 @@ struct genotype_inputs {
 // only then added up, SNP by SNP in order, every sum in its plain order. A
 // batch holds as many SNPs as these bounds allow, at least one; a SNP with
 // more pairs is worked alone, its pairs in chunks of kBatchPairs.
-constexpr int32_t kBatchPairs = 512;
+constexpr int32_t kBatchPairs = 2048;
 constexpr int32_t kBatchColumns = 1024;
 constexpr int32_t kBatchSnps = 256;
 
