@@ -1,5 +1,5 @@
 # Front door. The real build is CMake (CMakeLists.txt).
-.PHONY: all demo test check-exact bench fuzz dist install clean
+.PHONY: all demo test check-exact check-emulated bench fuzz dist install clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
@@ -23,6 +23,14 @@ test:
 check-exact:
 	cmake -S . -B build && cmake --build build -j $(JOBS) --target check_exact
 	CHECK_EXACT_THREADS=$(JOBS) build/tests/check_exact $(EXACT_COUNT)
+
+# The vector forms this CPU lacks (AVX-512), on an emulated CPU: needs a
+# Bochs built with AVX-512 (see tests/avx512/run_in_bochs.sh).
+EMULATED_COUNT ?= 100000
+check-emulated:
+	@setup/ensure_packages.sh emulated
+	cmake -S . -B build && cmake --build build -j $(JOBS) --target check_exact
+	BOCHS_ENV="CHECK_EXACT_THREADS=1" tests/avx512/run_in_bochs.sh build/tests/check_exact $(EMULATED_COUNT)
 
 fuzz:
 	@setup/ensure_packages.sh fuzz

@@ -34,8 +34,8 @@ unwind_protect
   t_txt = bench_time (@() text_slice (raw, 2:n+1, 7:m+6), 1);
   bench_row ("every cell", t, t_oct, "Octave fread + lookup", cells, "cells");
   bench_row ("every cell", t, t_txt, "text_slice of the .raw", cells, "cells");
-  ## What a result of this size costs by itself: Octave 7 copies every
-  ## result a MEX module returns, so an n x m double result is made twice.
+  ## What a result of this size costs by itself (the MEX form makes it
+  ## twice: Octave 7 copies every result a MEX module returns).
   t_ones = bench_time (@() ones (n, m), 1);
   bench_row ("every cell", t, t_ones, "Octave ones(n, m) alone", cells, "cells");
   rand ("seed", 4);

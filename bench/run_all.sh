@@ -12,7 +12,7 @@ for f in bench/*_bench.m; do
   [ -n "$only" ] && [[ "$name" != *"$only"* ]] && continue
   echo "== $name"
   octave-cli -q -H --no-window-system --eval \
-    "addpath('build-bench/mex'); addpath('bench'); $name" || echo "($name did not finish)"
+    "addpath('build-bench/oct'); addpath('bench'); $name" || echo "($name did not finish)"
 done
 for exe in build-bench/bench/*_bench; do
   [ -x "$exe" ] || continue

@@ -32,7 +32,7 @@ t2 = min(timeit.repeat(lambda: snp_kernels.allele_cost(X, G, A, B, W), number=n,
 print(f"python  {t2 * 1e6:8.3f} us per call (top level; {t2 / t:.2f} x the Octave form)")
 PY
 octave-cli -q -H --no-window-system --eval '
-addpath build/mex;
+addpath build/oct;
 P = struct("nSnp",1,"nDim",1,"nPaternal",1,"nMaternal",1,"isSame",0); C = struct("A",1,"B",0);
 X = [0 0]; n = 200000; best = Inf;
 for r = 1:5

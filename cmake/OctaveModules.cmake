@@ -1,5 +1,9 @@
-# Octave modules: build/mex/<name>.mex, compiled with mkoctfile's include
-# flags, hidden visibility and -Bsymbolic, host symbols left for the loader.
+# Octave modules in two forms, each folder complete for addpath: the MEX
+# form, build/mex/<name>.mex (the same sources MATLAB builds), and the
+# Octave-native form, build/oct/<name>.oct, which returns its results
+# without the copy Octave makes of every MEX result. Both compiled with
+# mkoctfile's include flags, hidden visibility and -Bsymbolic, host symbols
+# left for the loader.
 if(NOT SNP_OCTAVE)
   return()
 endif()
@@ -32,24 +36,54 @@ foreach(m ${SNP_MODULES})
   set_target_properties(octave_${m} PROPERTIES
     OUTPUT_NAME ${m} PREFIX "" SUFFIX ".mex"
     LIBRARY_OUTPUT_DIRECTORY ${SNP_MEX_DIR})
-  install(TARGETS octave_${m} LIBRARY DESTINATION .)
 endforeach()
 
-# One folder for addpath: each module's help file beside its .mex, in the
-# build folder as in the install folder.
-# Contents.m lists them all for `help <folder>`.
+# The native form: one source, octave/module.cc, built once per module;
+# its doc string is the help file's text, as help shows it for the MEX form.
+set(SNP_OCT_DIR ${CMAKE_BINARY_DIR}/oct)
 foreach(m ${SNP_MODULES})
-  configure_file(${SNP_HELP_${m}} ${SNP_MEX_DIR}/${m}.m COPYONLY)
-  install(FILES ${SNP_HELP_${m}} DESTINATION . RENAME ${m}.m)
+  set(help_dir ${CMAKE_BINARY_DIR}/generated/octave_help/${m})
+  add_custom_command(OUTPUT ${help_dir}/module_help.h
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${help_dir}
+                     COMMAND sh ${CMAKE_SOURCE_DIR}/octave/help_string.sh ${SNP_HELP_${m}} ${help_dir}/module_help.h
+                     DEPENDS ${SNP_HELP_${m}} ${CMAKE_SOURCE_DIR}/octave/help_string.sh)
+  add_library(native_${m} MODULE ${CMAKE_SOURCE_DIR}/octave/module.cc ${help_dir}/module_help.h)
+  target_include_directories(native_${m} PRIVATE ${CMAKE_SOURCE_DIR} ${help_dir})
+  target_include_directories(native_${m} SYSTEM PRIVATE ${OCTAVE_INCLUDE_DIRS})
+  target_compile_definitions(native_${m} PRIVATE SNP_HOST_OCTAVE SNP_MODULE=${m})
+  target_link_libraries(native_${m} PRIVATE ${SNP_KERNELS_${m}})
+  target_link_options(native_${m} PRIVATE -Wl,-Bsymbolic
+                      -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/oct_exports.map)
+  set_target_properties(native_${m} PROPERTIES
+    OUTPUT_NAME ${m} PREFIX "" SUFFIX ".oct"
+    LIBRARY_OUTPUT_DIRECTORY ${SNP_OCT_DIR})
+  # What Octave loads: the install folder holds the native form.
+  install(TARGETS native_${m} LIBRARY DESTINATION .)
 endforeach()
-# The functions written in the host language, listed in matlab/functions.txt.
+
+# Each folder for addpath: each module's help file beside it, in the build
+# folders as in the install folder. Contents.m lists them all for
+# `help <folder>`.
 file(STRINGS ${CMAKE_SOURCE_DIR}/matlab/functions.txt snp_m_functions REGEX "^[^#].*[.]m$")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/matlab/functions.txt)
+foreach(dir ${SNP_MEX_DIR} ${SNP_OCT_DIR})
+  foreach(m ${SNP_MODULES})
+    configure_file(${SNP_HELP_${m}} ${dir}/${m}.m COPYONLY)
+  endforeach()
+  # The functions written in the host language, listed in matlab/functions.txt.
+  foreach(f ${snp_m_functions})
+    configure_file(${CMAKE_SOURCE_DIR}/matlab/${f} ${dir}/${f} COPYONLY)
+  endforeach()
+  if(EXISTS ${CMAKE_SOURCE_DIR}/matlab/Contents.m)
+    configure_file(${CMAKE_SOURCE_DIR}/matlab/Contents.m ${dir}/Contents.m COPYONLY)
+  endif()
+endforeach()
+foreach(m ${SNP_MODULES})
+  install(FILES ${SNP_HELP_${m}} DESTINATION . RENAME ${m}.m)
+endforeach()
 foreach(f ${snp_m_functions})
-  configure_file(${CMAKE_SOURCE_DIR}/matlab/${f} ${SNP_MEX_DIR}/${f} COPYONLY)
   install(FILES ${CMAKE_SOURCE_DIR}/matlab/${f} DESTINATION .)
 endforeach()
 if(EXISTS ${CMAKE_SOURCE_DIR}/matlab/Contents.m)
-  configure_file(${CMAKE_SOURCE_DIR}/matlab/Contents.m ${SNP_MEX_DIR}/Contents.m COPYONLY)
   install(FILES ${CMAKE_SOURCE_DIR}/matlab/Contents.m DESTINATION .)
 endif()

@@ -9,7 +9,7 @@
 ## place (place_individual's default; 'Parents', 'two' places them apart).
 ## A few genotypes are missing (NaN): they are left out.
 here = fileparts (mfilename ("fullpath"));
-addpath (fullfile (here, "..", "build", "mex"));
+addpath (fullfile (here, "..", "build", "oct"));
 
 randn ("seed", 42);
 rand ("seed", 42);

@@ -16,7 +16,7 @@
 ## (run() works in the examples' folder); the forked workers inherit this.
 crash_dumps_octave_core (false);
 here = fileparts (mfilename ("fullpath"));
-mex_dir = fullfile (here, "..", "build", "mex");
+mex_dir = fullfile (here, "..", "build", "oct");
 addpath (mex_dir);
 addpath (here);
 pkg load parallel

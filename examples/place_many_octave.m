@@ -13,7 +13,7 @@
 ## (run() works in the examples' folder); the forked workers inherit this.
 crash_dumps_octave_core (false);
 here = fileparts (mfilename ("fullpath"));
-addpath (fullfile (here, "..", "build", "mex"));
+addpath (fullfile (here, "..", "build", "oct"));
 addpath (here);
 pkg load parallel
 if (! exist ("n_ind", "var")) n_ind = 60; endif

@@ -20,7 +20,7 @@ endfunction
 
 here = fileparts (mfilename ("fullpath"));
 root = fileparts (here);
-mexdir = fullfile (root, "build", "mex");
+mexdir = fullfile (root, "build", "oct");
 addpath (mexdir);
 needed = {"lse_combine", "allele_cost", "allele_slope", "hmm_smooth", "hmm_decode", ...
           "text_slice", "text_to_bits", "bits_slice", "text_dump"};

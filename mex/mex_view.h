@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calls/argument_view.h"
+#include "calls/exact_doubles.h"
 #include "core/failure.h"
 #include "mex/mex_api.h"
 
@@ -27,28 +28,9 @@ struct pending_warnings {
     char text[kMax][512];
 };
 
-// The view holds nothing of the C heap: a host may end the call inside its
-// own allocation (MATLAB, out of memory in mxCreate*) without running
-// destructors. What it keeps is in fixed arrays or host memory (mxMalloc,
-// which the host frees with the call).
-// The elements of a real numeric or logical array as doubles: exact for
-// every class but the 64-bit integers, whose values beyond 2^53 in
-// magnitude have no double of their own (false then).
-template <class T>
-bool exact_doubles_of(const T* in, size_t n, double* out) {
-    constexpr double kTop = 9007199254740992.0;  // 2^53
-    for (size_t i = 0; i < n; ++i) {
-        if constexpr (sizeof(T) == 8 && std::is_integral_v<T>) {
-            const bool fits = std::is_signed_v<T> ? (in[i] >= -static_cast<T>(kTop) && in[i] <= static_cast<T>(kTop))
-                                                  : in[i] <= static_cast<T>(kTop);
-            if (!fits) return false;
-        }
-        out[i] = static_cast<double>(in[i]);
-    }
-    return true;
-}
-
+// The elements of a real numeric or logical array as doubles.
 inline bool exact_doubles(const mxArray* x, size_t n, double* out) {
+    using calls::exact_doubles_of;
     const void* p = mxGetData(x);
     switch (mxGetClassID(x)) {
         case mxSINGLE_CLASS: return exact_doubles_of(static_cast<const float*>(p), n, out);
@@ -66,6 +48,10 @@ inline bool exact_doubles(const mxArray* x, size_t n, double* out) {
     }
 }
 
+// The view holds nothing of the C heap: a host may end the call inside its
+// own allocation (MATLAB, out of memory in mxCreate*) without running
+// destructors. What it keeps is in fixed arrays or host memory (mxMalloc,
+// which the host frees with the call).
 class mex_view {
 public:
     mex_view(const char* module, int nlhs, mxArray* plhs[], int nrhs, const mxArray* const prhs[],

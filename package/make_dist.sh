@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes <name>-<version>.tar.gz in Octave's package layout into the given
 # folder (default: the repository root): DESCRIPTION, COPYING, INDEX, inst/
-# with the help files, src/ with the sources and a Makefile.
+# with the help files, src/ with the sources and a Makefile (which builds
+# the Octave-native form of every module).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root}
@@ -36,15 +37,15 @@ done
 # The m-files written in the host language, beside the modules.
 for f in $(functions); do cp "$root/matlab/$f" "$pkg/inst/"; done
 areas=$(modules | awk '{gsub(",", " ", $2); print $2}' | tr ' ' '\n' | awk '!seen[$0]++')
-for d in calls mex $areas; do
+for d in calls mex octave $areas; do
   [ -d "$root/$d" ] || continue
-  (cd "$root" && find "$d" \( -name '*.h' -o -name '*.cpp' \) -not -path 'mex/stand_in/*') |
+  (cd "$root" && find "$d" \( -name '*.h' -o -name '*.cpp' -o -name '*.cc' -o -name '*.sh' \) -not -path 'mex/stand_in/*') |
     while read -r f; do mkdir -p "$pkg/src/$(dirname "$f")"; cp "$root/$f" "$pkg/src/$f"; done
 done
 cp "$root/package/Makefile.src" "$pkg/src/Makefile"
 cp "$root/package/post_install.m" "$pkg/"
 cp "$registry" "$pkg/src/calls/"
-cp "$root/cmake/mex_exports.map" "$root/cmake/numeric_flags.txt" "$pkg/src/"
+cp "$root/cmake/oct_exports.map" "$root/cmake/numeric_flags.txt" "$pkg/src/"
 mkdir -p "$out"
 tar -C "$stage" -czf "$out/$name-$version.tar.gz" "$name-$version"
 echo "$out/$name-$version.tar.gz"

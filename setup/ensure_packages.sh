@@ -10,6 +10,7 @@ case "${1:-all}" in
   test)  want="$base octave octave-dev octave-statistics octave-parallel libgtest-dev clang libclang-rt-14-dev valgrind gnuplot-nox fonts-freefont-otf python3-numpy python3-pytest pybind11-dev python3-pybind11 python3-dask python3-distributed python3-dev python3-venv python3-pip python3-setuptools python3-wheel iproute2 libhts-dev zlib1g-dev plink1.9 plink2 bcftools tabix" ;;
   bench) want="$base octave octave-dev octave-statistics libbenchmark-dev python3-numpy hyperfine" ;;
   fuzz)  want="$base clang libclang-rt-14-dev" ;;
+  emulated) want="$base bochsbios vgabios isolinux syslinux-common xorriso cpio" ;;
   *)     want="$base octave octave-dev octave-statistics libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind python3-numpy hyperfine octave-parallel gnuplot-nox fonts-freefont-otf python3-pytest pybind11-dev python3-pybind11 python3-dask python3-distributed python3-dev python3-venv python3-pip python3-setuptools python3-wheel iproute2 libhts-dev zlib1g-dev plink1.9 plink2 bcftools tabix" ;;
 esac
 

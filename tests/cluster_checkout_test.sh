@@ -3,7 +3,7 @@
 # machine's /tmp behind its own) and from a folder with a blank in its
 # name: it runs, gives the serial bits, and leaves no run folder behind.
 # Exits 77 (skipped) where the cluster cannot run here.
-# Usage: cluster_checkout_test.sh SOURCE_DIR MEX_DIR OCTAVE_CLI
+# Usage: cluster_checkout_test.sh SOURCE_DIR MODULE_DIR OCTAVE_CLI (the native form, build/oct)
 set -uo pipefail
 src=$1 mex=$2 octave=$3
 work=$(mktemp -d /tmp/snp_checkout.XXXXXX)
@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 co="$work/a checkout"
 mkdir -p "$co/build" "$work/runs"
 cp -R "$src/examples" "$co/"
-cp -R "$mex" "$co/build/mex"
+cp -R "$mex" "$co/build/oct"
 cd "$co"
 out=$(SNP_CLUSTER_TMP="$work/runs" examples/cluster_nodes.sh 2 "$octave" -q -H --no-window-system \
       examples/place_many_cluster.m 2>&1)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Every way a user gets the modules works and gives the same functions with
-# their help: the CMake build folder build/mex, the CMake install folder, matlab/build_modules.m (run from a
-# copy of the project and into a folder whose names hold a blank and a
-# non-ASCII letter), and the Octave package written by `make dist` and
-# installed with pkg into a private prefix with private package lists. The
-# machine's own package lists must be left as they were.
+# their help, in the form that way promises: the CMake build folders
+# build/oct (native) and build/mex (MEX), the CMake install folder (native),
+# matlab/build_modules.m (run from a copy of the project and into folders
+# whose names hold a blank and a non-ASCII letter; native by default, and
+# the MEX form), and the Octave package written by `make dist` and
+# installed with pkg into a private prefix with private package lists
+# (native). The machine's own package lists must be left as they were.
 # Usage: install_paths_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -31,26 +33,56 @@ mkdir -p "$odd"
 # The machine's package lists, as Octave names them.
 lists=$(octave --eval 'printf ("%s\n%s\n", pkg ("global_list"), pkg ("local_list"))')
 
-echo "== build/mex"
-octave --eval "addpath($(oq "$build/mex")); run($(oq "$caller"))"
-check_overview build/mex "$(octave --eval "addpath($(oq "$build/mex")); $overview")"
+# The form a folder on the path gives: .oct or .mex.
+form_of='[~, ~, e] = fileparts (which ("lse_combine")); printf ("form %s\n", e);'
+check_form() {  # what, wanted extension, output of form_of
+  grep -q "^form $2\$" <<< "$3" || { echo "$1: not the $2 form: $3"; exit 1; }
+}
+
+for form in oct mex; do
+  echo "== build/$form"
+  octave --eval "addpath($(oq "$build/$form")); run($(oq "$caller"))"
+  check_overview build/$form "$(octave --eval "addpath($(oq "$build/$form")); $overview")"
+  check_form build/$form .$form "$(octave --eval "addpath($(oq "$build/$form")); $form_of")"
+done
 
 echo "== cmake --install"
 cmake --install "$build" --prefix "$odd/installed" >/dev/null
 octave --eval "addpath($(oq "$odd/installed")); run($(oq "$caller"))"
 check_overview "cmake --install" "$(octave --eval "addpath($(oq "$odd/installed")); $overview")"
+check_form "cmake --install" .oct "$(octave --eval "addpath($(oq "$odd/installed")); $form_of")"
+[ -z "$(ls "$odd/installed" | grep '[.]mex$')" ] || { echo "cmake --install: a .mex beside the .oct modules"; exit 1; }
 
 echo "== matlab/build_modules.m"
 copy="$odd/projet à copier"
 mkdir -p "$copy"
 areas=$(awk '!/^[ \t]*(#|$)/ {gsub(",", " ", $2); print $2}' "$src/calls/registry.txt" | tr ' ' '\n' | sort -u)
-for d in matlab calls mex cmake $areas; do
+for d in matlab calls mex octave cmake $areas; do
   [ -d "$src/$d" ] && cp -R "$src/$d" "$copy/"
 done
-rm -f "$copy"/matlab/*.mex
-octave --eval "addpath($(oq "$copy/matlab")); build_modules($(oq "$odd/built ü")); addpath($(oq "$odd/built ü")); run($(oq "$caller"))" \
-  | grep -v '^build_modules:'
-check_overview build_modules "$(octave --eval "addpath($(oq "$odd/built ü")); $overview")"
+rm -f "$copy"/matlab/*.mex "$copy"/matlab/*.oct
+# Without FORM, Octave builds the native form. The two builds run side by
+# side (each compiles every module, one after another).
+pids=()
+for form in default mex; do
+  built="$odd/built ü $form"
+  call="build_modules($(oq "$built"))"
+  [ $form = mex ] && call="build_modules($(oq "$built"), 'mex')"
+  octave --eval "addpath($(oq "$copy/matlab")); $call; addpath($(oq "$built")); run($(oq "$caller"))" \
+    > "$work/build_modules_$form.log" 2>&1 &
+  pids+=($!)
+done
+for form in default mex; do
+  wait "${pids[0]}" || { echo "build_modules $form:"; cat "$work/build_modules_$form.log"; exit 1; }
+  pids=("${pids[@]:1}")
+  grep -v '^build_modules:' "$work/build_modules_$form.log"
+  built="$odd/built ü $form"
+  check_overview "build_modules $form" "$(octave --eval "addpath($(oq "$built")); $overview")"
+  ext=.oct; [ $form = mex ] && ext=.mex
+  check_form "build_modules $form" $ext "$(octave --eval "addpath($(oq "$built")); $form_of")"
+done
+# Nothing of the build is left in the project's copy.
+[ -z "$(ls "$copy" | grep '^build_modules_')" ] || { echo "build_modules left files in the project: $(ls "$copy")"; exit 1; }
 
 echo "== Octave package"
 "$src/package/make_dist.sh" "$odd/dist" >/dev/null
@@ -61,6 +93,7 @@ pkgenv="pkg prefix $(oq "$odd/pkg/inst") $(oq "$odd/pkg/arch"); pkg local_list $
 mkdir -p "$work/home" "$work/pkgrun"
 pkg_octave() { (cd "$work/pkgrun" && HOME="$work/home" octave --eval "$pkgenv $1"); }
 pkg_octave "pkg install -local $(oq "$tarball"); pkg load snp_kernels; run($(oq "$caller"))"
+check_form "Octave package" .oct "$(pkg_octave "pkg load snp_kernels; $form_of")"
 check_overview "Octave package" "$(pkg_octave "pkg load snp_kernels; $overview")"
 # pkg test runs the %!test blocks of every help file and function.
 tested=$(pkg_octave "pkg test snp_kernels" 2>&1)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole suite: the normal build (C++ tests through the stand-in host and
-# Octave tests against build/mex), the C++ and Octave tests again with ASan
+# Octave tests against build/oct and build/mex), the C++ and Octave tests again with ASan
 # and UBSan (sanitized modules in Octave with the runtime preloaded),
 # and a short fuzz pass; then checks that the run left the working tree as
 # it was. Warnings are errors here. Ends with one line "N passed, M failed,

@@ -2,7 +2,8 @@
 # The C++ runtime and C library versions each built module needs, against
 # the floors we promise: MATLAB loads its own, older libstdc++ (a MATLAB
 # module, .mexa64, needing a newer one fails with "Invalid MEX-file ...
-# GLIBCXX_3.4.xx not found"; an Octave module uses the system's), and
+# GLIBCXX_3.4.xx not found"; an Octave module, .mex or .oct, uses the
+# system's), and
 # modules built here should load on the oldest C library that the README
 # names. Arguments: folders of modules.
 set -u
@@ -15,7 +16,7 @@ newer() {  # is $1 newer than $2 (as versions)?
   [ "$1" != "$2" ] && [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -1)" = "$1" ]
 }
 for dir in "$@"; do
-  for f in "$dir"/*.mex "$dir"/*.mexa64; do
+  for f in "$dir"/*.mex "$dir"/*.mexa64 "$dir"/*.oct; do
     [ -e "$f" ] || continue
     count=$((count + 1))
     needed=$(objdump -T "$f" | grep -o '(\(GLIBCXX\|CXXABI\|GLIBC\)_[0-9.]*)' | tr -d '()' | sort -u)
@@ -23,7 +24,7 @@ for dir in "$@"; do
       kind=${v%%_*}
       version=${v#*_}
       # Octave loads the system's own libstdc++: only MATLAB's is older.
-      case "$f:$kind" in *.mex:GLIBCXX|*.mex:CXXABI) continue ;; esac
+      case "$f:$kind" in *.mex:GLIBCXX|*.mex:CXXABI|*.oct:GLIBCXX|*.oct:CXXABI) continue ;; esac
       eval "floor=\$floor_$kind"
       if newer "$version" "$floor"; then
         echo "$f needs $v, beyond the floor ${kind}_$floor:"

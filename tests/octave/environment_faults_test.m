@@ -81,7 +81,7 @@
 %! unwind_protect
 %!   ## Through a shell with a file size limit of 1 MB (ulimit -f counts
 %!   ## 1024-byte blocks), with the signal the limit raises ignored.
-%!   here = fileparts (file_in_loadpath ("text_dump.mex"));
+%!   here = fileparts (which ("text_dump"));
 %!   script = sprintf (["addpath('%s'); try, text_dump(rand(500, 1000), '%s', '%%.17g '); ", ...
 %!                      "catch err, disp(err.identifier); disp(err.message); end"], here, f);
 %!   [status, out] = system (sprintf ("ulimit -f 1024; trap '' XFSZ; octave-cli -q -H --no-window-system --eval \"%s\"", script));

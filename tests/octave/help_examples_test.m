@@ -113,7 +113,7 @@
 %! unwind_protect
 %!   for name = module_names ()
 %!     copyfile (fullfile (help_dir (), [name{1} ".m"]), dest);
-%!     copyfile (fullfile (mexdir, [name{1} ".mex"]), dest);
+%!     copyfile (which (name{1}), dest);   # the module's own file, .mex or .oct
 %!   endfor
 %!   copyfile (fullfile (help_dir (), "Contents.m"), dest);
 %!   code = ["help snp_kernels\n" ...
