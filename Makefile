@@ -29,8 +29,9 @@ check-exact:
 EMULATED_COUNT ?= 100000
 check-emulated:
 	@setup/ensure_packages.sh emulated
-	cmake -S . -B build && cmake --build build -j $(JOBS) --target check_exact
+	cmake -S . -B build && cmake --build build -j $(JOBS) --target check_exact lanes_width_check
 	BOCHS_ENV="CHECK_EXACT_THREADS=1" tests/avx512/run_in_bochs.sh build/tests/check_exact $(EMULATED_COUNT)
+	tests/avx512/run_in_bochs.sh build/tests/lanes_width_check
 
 fuzz:
 	@setup/ensure_packages.sh fuzz

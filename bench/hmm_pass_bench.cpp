@@ -89,8 +89,9 @@ void scaled_forward_backward(const std::vector<double>& P, const std::vector<dou
 
 int main() {
     std::mt19937_64 rng(7);
+    const int lanes = vector_math_lanes();
     std::printf("HMM passes against the floor of (T-1)*n^2 independent log-sum steps (%s)\n",
-                vector_math_on() ? "4-lane" : "scalar");
+                lanes == 8 ? "8-lane" : lanes == 4 ? "4-lane" : "scalar");
     std::printf("(fl: the floor; sfl: the scalar floor; call1/call2: the whole smoothing call on one\n"
                 " and two threads; scaled: a compiled probability-domain forward-backward, no log;\n"
                 " ratios are time / floor time, and scaled time / the call's time)\n");

@@ -1,6 +1,8 @@
-// The scalar path against the 4-lane path of every kernel that uses the
-// vector exp/log, in the same run (the scalar path forced with
-// scalar_math_scope). Ratio = scalar time / vector time.
+// The scalar path against the vector path (the widest this CPU runs) of
+// every kernel that uses the vector exp/log, in the same run (the scalar
+// path forced with scalar_math_scope). Ratio = scalar time / vector time.
+// Where the 8-lane forms run, the 4-lane ones too (four_lane_math_scope):
+// 4/8 = 4-lane time / 8-lane time.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -25,16 +27,21 @@ void row(const char* name, double count, const std::function<void()>& f) {
         scalar_math_scope off;
         sca = best_seconds(f);
     }
-    std::printf("%-34s %11.3f %11.3f %8.2f %12.1f\n", name, 1e3 * sca, 1e3 * vec, sca / vec,
-                count / vec / 1e6);
+    std::printf("%-34s %11.3f %11.3f %8.2f %12.1f", name, 1e3 * sca, 1e3 * vec, sca / vec, count / vec / 1e6);
+    if (vector_math_lanes() == 8) {
+        four_lane_math_scope four;
+        const double four_lanes = best_seconds(f);
+        std::printf(" %11.3f %6.2f", 1e3 * four_lanes, four_lanes / vec);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
 
 int main() {
-    std::printf("4-lane exp/log: %s\n", vector_math_state_name(vector_math_status()));
-    std::printf("%-34s %11s %11s %8s %12s\n", "kernel", "scalar[ms]", "vector[ms]", "ratio",
-                "vector M/s");
+    std::printf("vector exp/log: %s, %d lanes\n", vector_math_state_name(vector_math_status()), vector_math_lanes());
+    std::printf("%-34s %11s %11s %8s %12s%s\n", "kernel", "scalar[ms]", "vector[ms]", "ratio", "vector M/s",
+                vector_math_lanes() == 8 ? "  4-lane[ms]    4/8" : "");
     std::mt19937_64 rng(3);
     const int n = 1 << 20;
     std::vector<double> x(n), y(n), out(n);

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <cfenv>
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <xmmintrin.h>
 #endif
 
 #include "core/log_domain.h"
 #include "core/vector_math_avx2.h"
+#include "core/vector_math_avx512.h"
 
 namespace snp {
 
@@ -94,6 +96,25 @@ bool cpu_has_avx2_fma() {
 #endif
 }
 
+// AVX-512F, DQ and VL, and the OS saving the opmask and ZMM registers
+// (XCR0 bits 5-7) besides the SSE and AVX ones (bits 1-2).
+bool cpu_has_avx512() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c >> 27 & 1)) return false;  // OSXSAVE
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    const bool f = b >> 16 & 1, dq = b >> 17 & 1, vl = b >> 31 & 1;
+    if (!(f && dq && vl)) return false;
+    unsigned lo, hi;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    (void)hi;
+    return (lo & 0xe6u) == 0xe6u;
+#else
+    return false;
+#endif
+}
+
 struct variant_code {
     const unsigned char* exp = nullptr;
     const unsigned char* log = nullptr;
@@ -163,12 +184,29 @@ vector_math_state vector_math_status() {
     return state;
 }
 
+bool lanes8_available() {
+    static const bool available = vector_math_status() == vector_math_state::on && cpu_has_avx512();
+    return available;
+}
+
 namespace {
 std::atomic<int> g_scalar_scopes{0};
+std::atomic<int> g_four_lane_scopes{0};
+
+// SNP_VECTOR_LANES=4 keeps the 4-lane forms where the 8-lane ones would run.
+bool eight_lanes_allowed() {
+    static const bool allowed = [] {
+        const char* v = std::getenv("SNP_VECTOR_LANES");
+        return !(v && std::strcmp(v, "4") == 0);
+    }();
+    return allowed;
+}
 }  // namespace
 
 scalar_math_scope::scalar_math_scope() { g_scalar_scopes.fetch_add(1); }
 scalar_math_scope::~scalar_math_scope() { g_scalar_scopes.fetch_sub(1); }
+four_lane_math_scope::four_lane_math_scope() { g_four_lane_scopes.fetch_add(1); }
+four_lane_math_scope::~four_lane_math_scope() { g_four_lane_scopes.fetch_sub(1); }
 
 bool default_float_environment() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -182,10 +220,21 @@ bool default_float_environment() {
 
 math_path active_math_path() {
     if (!default_float_environment()) return math_path::plain;
-    if (vector_math_status() == vector_math_state::on &&
-        g_scalar_scopes.load(std::memory_order_relaxed) == 0)
-        return math_path::lanes4;
-    return math_path::scalar;
+    if (vector_math_status() != vector_math_state::on ||
+        g_scalar_scopes.load(std::memory_order_relaxed) != 0)
+        return math_path::scalar;
+    if (lanes8_available() && eight_lanes_allowed() &&
+        g_four_lane_scopes.load(std::memory_order_relaxed) == 0)
+        return math_path::lanes8;
+    return math_path::lanes4;
+}
+
+int vector_math_lanes() {
+    switch (active_math_path()) {
+        case math_path::lanes8: return 8;
+        case math_path::lanes4: return 4;
+        default: return 0;
+    }
 }
 
 const char* vector_math_state_name(vector_math_state s) {
@@ -233,7 +282,11 @@ constexpr math_kernels kPlainKernels = {exp_n_scalar, log_n_scalar, log_exp_plus
 
 const math_kernels& math_kernels_for(math_path path) {
     switch (path) {
-        // Never the 4-lane table where the guard has not passed.
+        // Never a vector table where the guard has not passed, nor the
+        // 8-lane one on a CPU without AVX-512.
+        case math_path::lanes8:
+            if (lanes8_available()) return detail::kLanes8Kernels;
+            [[fallthrough]];
         case math_path::lanes4:
             return vector_math_status() == vector_math_state::on ? detail::kLanes4Kernels : kScalarKernels;
         case math_path::plain: return kPlainKernels;

@@ -1,4 +1,5 @@
-// exp and log four at a time, giving the bits of the C library's scalar calls.
+// exp and log four or eight at a time, giving the bits of the C library's
+// scalar calls.
 //
 // On x86-64 with AVX2 and FMA the math library dispatches exp and log to its
 // FMA variants. The 4-lane forms here repeat those variants instruction by
@@ -10,7 +11,10 @@
 // the bytes of its tables. When anything differs, or the environment variable
 // SNP_SCALAR_MATH is set to a value other than "" or "0" (read once), every
 // function here runs the scalar calls instead. Either way the results are
-// those of the scalar calls, bit for bit.
+// those of the scalar calls, bit for bit. The 8-lane forms (AVX-512) are the
+// same instruction sequence widened; they run where the guard passed and the
+// CPU and the OS support AVX-512F/DQ/VL, unless SNP_VECTOR_LANES=4 (read once)
+// keeps the 4-lane ones.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +22,7 @@
 namespace snp {
 
 enum class vector_math_state {
-    on,               // 4-lane forms in use
+    on,               // vector forms in use
     forced_off,       // SNP_SCALAR_MATH set
     no_cpu_support,   // no AVX2 or FMA
     foreign_exp_log,  // exp/log of this process are not the math library's
@@ -36,15 +40,26 @@ enum class math_path {
     scalar,  // the scalar calls, with the log-sum shortcuts
     plain,   // the scalar calls without the shortcuts, whose proofs assume round-to-nearest
     lanes4,  // the 4-lane forms
+    lanes8,  // the 8-lane forms
 };
 
-// lanes4 where the guard passed, no scalar_math_scope is open and the
-// floating-point environment is the default one (round to nearest, no flush
-// of subnormals: read from the control register, a few cycles); plain where
-// that environment is not in force; else scalar.
+// lanes8 or lanes4 (the widest allowed) where the guard passed, no
+// scalar_math_scope is open and the floating-point environment is the
+// default one (round to nearest, no flush of subnormals: read from the
+// control register, a few cycles); plain where that environment is not in
+// force; else scalar.
 math_path active_math_path();
-// Whether the 4-lane forms would run now.
-inline bool vector_math_on() { return active_math_path() == math_path::lanes4; }
+// Whether vector forms, of either width, would run now.
+inline bool vector_math_on() {
+    const math_path p = active_math_path();
+    return p == math_path::lanes4 || p == math_path::lanes8;
+}
+// Whether the 8-lane forms can run in this process: the guard passed, and
+// the CPU has AVX-512F, DQ and VL with the OS saving their registers.
+// SNP_VECTOR_LANES=4 and four_lane_math_scope do not change this answer.
+bool lanes8_available();
+// The lane count of the vector forms that would run now: 8, 4, or 0.
+int vector_math_lanes();
 // Whether the floating-point environment is the default one.
 bool default_float_environment();
 
@@ -93,6 +108,16 @@ public:
     ~scalar_math_scope();
     scalar_math_scope(const scalar_math_scope&) = delete;
     scalar_math_scope& operator=(const scalar_math_scope&) = delete;
+};
+
+// While one lives, the vector forms run four lanes wide where eight would
+// run: for comparing the widths in one process.
+class four_lane_math_scope {
+public:
+    four_lane_math_scope();
+    ~four_lane_math_scope();
+    four_lane_math_scope(const four_lane_math_scope&) = delete;
+    four_lane_math_scope& operator=(const four_lane_math_scope&) = delete;
 };
 
 }  // namespace snp

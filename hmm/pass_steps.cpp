@@ -123,7 +123,11 @@ bool viterbi_block_scalar(const double* scores, int64_t ld, const double* prev, 
 
 const pass_kernels& pass_kernels_for(math_path path) {
     switch (path) {
-        // Never the 4-lane table where the guard has not passed.
+        // Never a vector table where the guard has not passed, nor the
+        // 8-lane one on a CPU without AVX-512.
+        case math_path::lanes8:
+            if (lanes8_available()) return detail::kLanes8PassKernels;
+            [[fallthrough]];
         case math_path::lanes4:
             return vector_math_status() == vector_math_state::on ? detail::kLanes4PassKernels
                                                                  : kScalarPassKernels;

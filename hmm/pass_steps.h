@@ -44,6 +44,8 @@ bool viterbi_block_scalar(const double* scores, int64_t ld, const double* prev, 
                           const double* emission_logs, double* next, int32_t* from);
 // The 4-lane table (hmm/pass_steps_avx2.cpp), returned only once the guard passed.
 extern const pass_kernels kLanes4PassKernels;
+// The 8-lane table (hmm/pass_steps_avx512.cpp), returned only where lanes8_available().
+extern const pass_kernels kLanes8PassKernels;
 }  // namespace detail
 
 }  // namespace snp

@@ -39,7 +39,7 @@ for f in $(functions); do cp "$root/matlab/$f" "$pkg/inst/"; done
 areas=$(modules | awk '{gsub(",", " ", $2); print $2}' | tr ' ' '\n' | awk '!seen[$0]++')
 for d in calls mex octave $areas; do
   [ -d "$root/$d" ] || continue
-  (cd "$root" && find "$d" \( -name '*.h' -o -name '*.cpp' -o -name '*.cc' -o -name '*.sh' \) -not -path 'mex/stand_in/*') |
+  (cd "$root" && find "$d" \( -name '*.h' -o -name '*.inc' -o -name '*.cpp' -o -name '*.cc' -o -name '*.sh' \) -not -path 'mex/stand_in/*') |
     while read -r f; do mkdir -p "$pkg/src/$(dirname "$f")"; cp "$root/$f" "$pkg/src/$f"; done
 done
 cp "$root/package/Makefile.src" "$pkg/src/Makefile"

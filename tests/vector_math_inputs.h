@@ -1,4 +1,4 @@
-// Inputs for comparing the 4-lane exp/log with the scalar calls: chosen ones
+// Inputs for comparing the vector exp/log with the scalar calls: chosen ones
 // (every special value, every threshold of the library's code paths with
 // values a few ulps and up to 2^18 ulps either side, the edges of the table
 // intervals) and random ones drawn over the ranges that matter; and the
@@ -151,7 +151,7 @@ inline double random_log_exp_plus_one_input(std::mt19937_64& g) {
     }
 }
 
-// The scalar C-library calls each 4-lane form must equal bit for bit.
+// The scalar C-library calls each vector form must equal bit for bit.
 inline double scalar_exp(double x) { return std::exp(x); }
 inline double scalar_log(double x) { return std::log(x); }
 inline double scalar_log_exp_plus_one(double x) { return std::log(std::exp(x) + 1.0); }
@@ -163,6 +163,20 @@ struct function_case {
     std::vector<double> (*chosen)(int);
     double (*random)(std::mt19937_64&);
 };
+
+// The three functions of one table of element-wise forms.
+inline std::vector<function_case> functions_of(const snp::math_kernels& k) {
+    return {
+        {"exp", k.exp_n, scalar_exp, exp_chosen, random_exp_input},
+        {"log", k.log_n, scalar_log, log_chosen, random_log_input},
+        {"log(exp(d) + 1)", k.log_exp_plus_one_n, scalar_log_exp_plus_one, log_exp_plus_one_chosen,
+         random_log_exp_plus_one_input},
+    };
+}
+
+// The dispatching forms: whatever path the call takes.
+inline const snp::math_kernels kDispatching = {snp::exp_n, snp::log_n, snp::log_exp_plus_one_n,
+                                               snp::logsum_xy_n, snp::logsum_xc_n};
 
 inline const function_case kFunctions[] = {
     {"exp", snp::exp_n, scalar_exp, exp_chosen, random_exp_input},

@@ -25,6 +25,8 @@
 #include "hmm/step_scores.h"
 #include "hmm/viterbi.h"
 #include "core/failure.h"
+#include "tests/emulated/lanes8_emulated.h"
+#include "tests/lanes_battery.h"
 #include "tests/unit/hmm_test_support.h"
 
 namespace {
@@ -192,8 +194,9 @@ TEST(HmmPasses, FastPassesEqualPlainReference) {
     EXPECT_EQ(compared, 2400);
 }
 
-// The 4-lane steps (n >= 4: vectors of 4 states, up to 4 vectors side by
-// side, the rest folded one by one) against the plain reference and against
+// The vector steps (n >= 4: vectors of 4 or 8 states, up to 4 vectors side
+// by side, the rest folded one by one at 4 lanes and as one partial vector
+// at 8) against the plain reference and against
 // the scalar path in the same process: sizes leaving every remainder of 4
 // and of 16, ordinary, adversarial and far-apart values; with the step
 // table and, through the whole calls with n > T, with scores formed per
@@ -247,6 +250,31 @@ TEST(HmmPasses, VectorStepsEqualScalarSteps) {
         }
 }
 
+// The folds of each width against the scalar ones on blocks of every width
+// 1..70 (whole and partial vectors, one and two groups of vectors side by
+// side), with infinities, -realmax and NaNs of distinct payloads.
+void expect_scalar_folds(const pass_kernels& k) {
+    const lanes_battery::tally t =
+        lanes_battery::compare_pass_blocks(k, pass_kernels_for(math_path::scalar), SNP_UNDER_VALGRIND ? 20 : 70, 18);
+    EXPECT_GT(t.compared, SNP_UNDER_VALGRIND ? 1000u : 40000u);
+    EXPECT_EQ(t.mismatches, 0u) << t.first;
+}
+
+TEST(HmmPasses, FourLaneAndEmulatedEightLaneFoldsGiveTheScalarBits) {
+    if (vector_math_status() != vector_math_state::on) GTEST_SKIP() << "vector forms off";
+    {
+        SCOPED_TRACE("4 lanes");
+        expect_scalar_folds(pass_kernels_for(math_path::lanes4));
+    }
+    SCOPED_TRACE("8 lanes over 4-lane halves");
+    expect_scalar_folds(lanes8_emulated::pass_kernels());
+}
+
+TEST(HmmPasses, EightLaneFoldsGiveTheScalarBits) {
+    if (!lanes8_available()) GTEST_SKIP() << "no AVX-512F/DQ/VL on this CPU or OS (or vector forms off)";
+    expect_scalar_folds(pass_kernels_for(math_path::lanes8));
+}
+
 // Exact bits, NaN sign and payload included.
 ::testing::AssertionResult identical(const std::vector<double>& a, const std::vector<double>& b) {
     if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
@@ -276,9 +304,10 @@ Smoothed whole_call(const Model& m, bool log_mode, int threads) {
     return identical(std::vector<double>{a.logZ}, std::vector<double>{b.logZ});
 }
 
-// One call on every path: 4-lane, scalar, and (under upward rounding) the
-// plain scalar path, each with the passes on one thread and on several
-// (from 64 states on, each pass's steps split over threads too); models
+// One call on every path: vector (8 lanes where they run, and 4), scalar,
+// and (under upward rounding) the plain scalar path, each with the passes
+// on one thread and on several (from 64 states on, each pass's steps split
+// over threads too); models
 // with NaNs of distinct payloads in the emissions and events, so that the
 // bits show which NaN every step passes on; homogeneous chains (one shared
 // step table) and changing ones, with and without a step table.
@@ -315,6 +344,10 @@ TEST(HmmPasses, EveryPathAndThreadCountGivesTheSameBits) {
                         scalar_math_scope off;
                         ASSERT_TRUE(identical(whole_call(m, log_mode, 1), one));
                         ASSERT_TRUE(identical(whole_call(m, log_mode, 4), one));
+                    }
+                    {
+                        four_lane_math_scope four;  // the other width, where 8 lanes run
+                        ASSERT_TRUE(identical(whole_call(m, log_mode, 1), one));
                     }
                     hmm_args h = args_of(m, log_mode);
                     std::vector<double> path(size_t(m.T)), scalar_path(path);

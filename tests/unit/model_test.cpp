@@ -292,8 +292,8 @@ TEST(ModelKernels, ObjectiveMatchesThePlainOrderBitForBit) {
     EXPECT_GT(compared, 300);
 }
 
-// The 4-lane terms: candidate and pair counts leaving every lane remainder
-// and pair batches that do not fill (17 x 17 pairs span two), against the
+// The vector terms: candidate and pair counts leaving every lane remainder
+// (of 4 and of 8) and pair batches that do not fill (17 x 17 pairs span two), against the
 // plain reference and against the scalar path in the same process.
 std::vector<shape> lane_shapes() {
     std::vector<shape> out;
@@ -315,9 +315,12 @@ TEST(ModelKernels, VectorTermsEqualScalarTerms) {
                                                     << s.nM << " same " << s.same << " wild " << wild;
             const double want = reference::cost(p);
             const reference::derivatives want_d = reference::slope(p);
-            for (bool vector_path : {true, false}) {
+            // the widest vector path, four lanes (where eight would run), scalar
+            for (int path = 0; path < 3; ++path) {
+                std::unique_ptr<four_lane_math_scope> four;
                 std::unique_ptr<scalar_math_scope> off;
-                if (!vector_path) off = std::make_unique<scalar_math_scope>();
+                if (path == 1) four = std::make_unique<four_lane_math_scope>();
+                if (path == 2) off = std::make_unique<scalar_math_scope>();
                 ASSERT_EQ(value_bits(genotypeCost(&k.dims, k.in)), value_bits(want)) << where;
                 const int32_t n = p.n(), S = p.slots();
                 std::vector<double> g(n), h(size_t(n) * n);

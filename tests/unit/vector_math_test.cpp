@@ -1,7 +1,9 @@
-// 4-lane exp/log against the scalar C-library calls, bit for bit, and the
-// guard that decides whether they run. The same binary runs once more with
-// SNP_SCALAR_MATH=1 (tests/CMakeLists.txt): then every form must take the
-// scalar path and still give the same bits.
+// The vector exp/log at every width (the dispatching forms, the 4-lane and
+// the 8-lane tables, and the 8-lane sequence over 4-lane halves) against the
+// scalar C-library calls, bit for bit, and the guard that decides whether
+// they run. The same binary runs once more with SNP_SCALAR_MATH=1 and with
+// SNP_VECTOR_LANES=4 (tests/CMakeLists.txt): then every form must take the
+// scalar or the 4-lane path and still give the same bits.
 #include <gtest/gtest.h>
 
 #include <gnu/libc-version.h>
@@ -23,6 +25,7 @@
 
 #include "core/log_domain.h"
 #include "core/vector_math.h"
+#include "tests/emulated/lanes8_emulated.h"
 #include "tests/unit/bit_compare.h"
 #include "tests/vector_math_inputs.h"
 
@@ -97,7 +100,30 @@ TEST(VectorMath, GuardDecidesOnceAndHonoursTheSwitch) {
     } else {
         EXPECT_NE(snp::math_kernels_for(snp::math_path::lanes4).exp_n, &snp::exp_n_scalar);
     }
-    std::printf("vector exp/log: %s\n", snp::vector_math_state_name(snp::vector_math_status()));
+    // Nor any 8-lane code on a CPU without AVX-512; either width counts as on,
+    // and the 4-lane scope (or SNP_VECTOR_LANES=4) keeps four lanes.
+    const char* lanes_env = std::getenv("SNP_VECTOR_LANES");
+    const bool four_by_env = lanes_env && std::strcmp(lanes_env, "4") == 0;
+    if (!snp::lanes8_available()) {
+        EXPECT_EQ(snp::math_kernels_for(snp::math_path::lanes8).exp_n,
+                  snp::math_kernels_for(snp::math_path::lanes4).exp_n);
+        EXPECT_NE(snp::active_math_path(), snp::math_path::lanes8);
+    } else {
+        EXPECT_NE(snp::math_kernels_for(snp::math_path::lanes8).exp_n,
+                  snp::math_kernels_for(snp::math_path::lanes4).exp_n);
+        EXPECT_EQ(snp::active_math_path() == snp::math_path::lanes8, !four_by_env);
+    }
+    EXPECT_EQ(snp::lanes8_available(), snp::lanes8_available() && snp::vector_math_on());
+    EXPECT_EQ(snp::vector_math_lanes(), snp::vector_math_on() ? (snp::lanes8_available() && !four_by_env ? 8 : 4) : 0);
+    {
+        snp::four_lane_math_scope four;
+        EXPECT_EQ(snp::vector_math_lanes(), snp::vector_math_on() ? 4 : 0);
+        EXPECT_NE(snp::active_math_path(), snp::math_path::lanes8);
+        snp::scalar_math_scope scalar;
+        EXPECT_EQ(snp::vector_math_lanes(), 0);
+    }
+    std::printf("vector exp/log: %s, %d lanes\n", snp::vector_math_state_name(snp::vector_math_status()),
+                snp::vector_math_lanes());
 }
 
 double not_the_library_exp(double x) { return std::exp(x); }
@@ -113,8 +139,52 @@ TEST(VectorMath, GuardRefusesExpOrLogFromElsewhere) {
               vector_math_state::foreign_exp_log);
 }
 
-TEST(VectorMath, ChosenInputsGiveTheScalarBits) {
-    for (const function_case& f : kFunctions) {
+// One width of the element-wise forms; null (and why) where it cannot run.
+enum class width { dispatching, lanes4, lanes8, lanes8_emulated };
+
+const snp::math_kernels* kernels_of(width w, std::string* why) {
+    const bool on = snp::vector_math_status() == snp::vector_math_state::on;
+    switch (w) {
+        case width::dispatching: return &vm_inputs::kDispatching;
+        case width::lanes4:
+            if (on) return &snp::math_kernels_for(snp::math_path::lanes4);
+            break;
+        case width::lanes8:
+            if (snp::lanes8_available()) return &snp::math_kernels_for(snp::math_path::lanes8);
+            *why = on ? "no AVX-512F/DQ/VL on this CPU or OS: the 8-lane sequence is checked over 4-lane halves"
+                      : "vector forms off";
+            return nullptr;
+        case width::lanes8_emulated:
+            if (on) return &lanes8_emulated::math_kernels();
+            break;
+    }
+    *why = std::string("vector forms off: ") + snp::vector_math_state_name(snp::vector_math_status());
+    return nullptr;
+}
+
+// The name CTest shows for each width.
+void PrintTo(width w, std::ostream* os) {
+    switch (w) {
+        case width::dispatching: *os << "dispatching"; return;
+        case width::lanes4: *os << "lanes4"; return;
+        case width::lanes8: *os << "lanes8"; return;
+        case width::lanes8_emulated: *os << "lanes8_emulated"; return;
+    }
+}
+
+class VectorWidth : public ::testing::TestWithParam<width> {
+protected:
+    void SetUp() override {
+        std::string why;
+        k_ = kernels_of(GetParam(), &why);
+        if (!k_) GTEST_SKIP() << why;
+    }
+    const snp::math_kernels& k() const { return *k_; }
+    const snp::math_kernels* k_ = nullptr;
+};
+
+TEST_P(VectorWidth, ChosenInputsGiveTheScalarBits) {
+    for (const function_case& f : vm_inputs::functions_of(k())) {
         SCOPED_TRACE(f.name);
         std::vector<double> in = f.chosen(SNP_UNDER_VALGRIND ? 4 : 64);
         std::vector<double> out(in.size());
@@ -124,9 +194,9 @@ TEST(VectorMath, ChosenInputsGiveTheScalarBits) {
     }
 }
 
-TEST(VectorMath, RandomInputsGiveTheScalarBits) {
+TEST_P(VectorWidth, RandomInputsGiveTheScalarBits) {
     std::mt19937_64 g(20240601);
-    for (const function_case& f : kFunctions) {
+    for (const function_case& f : vm_inputs::functions_of(k())) {
         SCOPED_TRACE(f.name);
         std::vector<double> in(1 << 16), out(in.size());
         for (std::size_t done = 0; done < kRandomPerFunction; done += in.size()) {
@@ -137,24 +207,24 @@ TEST(VectorMath, RandomInputsGiveTheScalarBits) {
     }
 }
 
-// Every length 0..11 (every lane remainder), at every offset into the
-// buffer, in place and not; untouched elements stay untouched.
-TEST(VectorMath, EveryLengthOffsetAndAliasing) {
+// Every length 0..19 (every lane remainder of 4 and 8), at every offset
+// into the buffer, in place and not; untouched elements stay untouched.
+TEST_P(VectorWidth, EveryLengthOffsetAndAliasing) {
     std::mt19937_64 g(5);
-    for (const function_case& f : kFunctions) {
+    for (const function_case& f : vm_inputs::functions_of(k())) {
         SCOPED_TRACE(f.name);
-        for (std::size_t n = 0; n <= 11; ++n)
-            for (std::size_t off = 0; off < 4; ++off) {
-                std::vector<double> in(16), out(16, -7.25);
+        for (std::size_t n = 0; n <= 19; ++n)
+            for (std::size_t off = 0; off < 8; ++off) {
+                std::vector<double> in(28), out(28, -7.25);
                 for (double& x : in) x = f.random(g);
                 f.vector_form(in.data() + off, out.data() + off, n);
-                for (std::size_t i = 0; i < 16; ++i) {
+                for (std::size_t i = 0; i < in.size(); ++i) {
                     double want = (i >= off && i < off + n) ? f.scalar(in[i]) : -7.25;
                     ASSERT_EQ(bits(out[i]), bits(want)) << "n " << n << " off " << off << " i " << i;
                 }
                 std::vector<double> same = in;
                 f.vector_form(same.data() + off, same.data() + off, n);
-                for (std::size_t i = 0; i < 16; ++i) {
+                for (std::size_t i = 0; i < in.size(); ++i) {
                     double want = (i >= off && i < off + n) ? f.scalar(in[i]) : in[i];
                     ASSERT_EQ(bits(same[i]), bits(want));
                 }
@@ -166,7 +236,7 @@ TEST(VectorMath, EveryLengthOffsetAndAliasing) {
 // give the plain form's bits, in its written order, on ties, NaN (sign and
 // payload: which of two NaNs comes out), +-Inf, -realmax, signed zeros and
 // differences on both sides of the shortcut.
-TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
+TEST_P(VectorWidth, LogsumPairsAndConstantMatchTheScalarStep) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double big = std::numeric_limits<double>::max();
@@ -185,30 +255,30 @@ TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
         double y = (g() % 8 == 0) ? x : x + u(g) * (g() % 2 ? 1.0 : 0.01);
         a.push_back(x), b.push_back(y);
     }
-    for (std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+    for (std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
         std::size_t n = a.size() - start;
         std::vector<double> out(n);
-        snp::logsum_xy_n(a.data() + start, b.data() + start, out.data(), n);
+        k().logsum_xy_n(a.data() + start, b.data() + start, out.data(), n);
         for (std::size_t i = 0; i < n; ++i)
             ASSERT_EQ(bits(out[i]), bits(written(a[start + i], b[start + i])))
                 << std::hexfloat << a[start + i] << " " << b[start + i];
     }
     for (double c : pool) {
         std::vector<double> out(pool.size()), in_place = pool;
-        snp::logsum_xc_n(pool.data(), c, out.data(), pool.size());
-        snp::logsum_xc_n(in_place.data(), c, in_place.data(), pool.size());
+        k().logsum_xc_n(pool.data(), c, out.data(), pool.size());
+        k().logsum_xc_n(in_place.data(), c, in_place.data(), pool.size());
         for (std::size_t i = 0; i < pool.size(); ++i) {
             ASSERT_EQ(bits(out[i]), bits(written(pool[i], c))) << pool[i] << " " << c;
             ASSERT_EQ(bits(in_place[i]), bits(out[i]));
         }
     }
-    for (std::size_t n = 0; n <= 9; ++n) {  // every remainder, in place on both sides
+    for (std::size_t n = 0; n <= 17; ++n) {  // every remainder, in place on both sides
         std::vector<double> x(a.begin(), a.begin() + n), y(b.begin() + 7, b.begin() + 7 + n);
         std::vector<double> want(n);
         for (std::size_t i = 0; i < n; ++i) want[i] = written(x[i], y[i]);
         std::vector<double> x2 = x, y2 = y;
-        snp::logsum_xy_n(x2.data(), y.data(), x2.data(), n);
-        snp::logsum_xy_n(x.data(), y2.data(), y2.data(), n);
+        k().logsum_xy_n(x2.data(), y.data(), x2.data(), n);
+        k().logsum_xy_n(x.data(), y2.data(), y2.data(), n);
         for (std::size_t i = 0; i < n; ++i) {
             ASSERT_EQ(bits(x2[i]), bits(want[i]));
             ASSERT_EQ(bits(y2[i]), bits(want[i]));
@@ -216,8 +286,12 @@ TEST(VectorMath, LogsumPairsAndConstantMatchTheScalarStep) {
     }
 }
 
+
+INSTANTIATE_TEST_SUITE_P(Widths, VectorWidth,
+                         ::testing::Values(width::dispatching, width::lanes4, width::lanes8, width::lanes8_emulated));
+
 // Every path of the log-sum, NaN against NaN above all: the dispatching
-// forms (4-lane where on), the two scalar loops, the scalar step, the plain
+// forms (vector where on), each width's table, the two scalar loops, the scalar step, the plain
 // step and the one-input fold, over every lane remainder 0..15.
 TEST(VectorMath, EveryLogsumPathGivesTheWrittenOrderBits) {
     const std::vector<double> nans = bit_compare::distinct_nans();
@@ -229,9 +303,19 @@ TEST(VectorMath, EveryLogsumPathGivesTheWrittenOrderBits) {
     for (double x : pool)
         for (double y : pool) a.push_back(x), b.push_back(y);
     const std::size_t m = a.size();
-    std::vector<double> lanes(m), scalar_loop(m), scope_off(m);
+    std::vector<double> lanes(m), scalar_loop(m), scope_off(m), table(m);
+    std::vector<const snp::math_kernels*> tables;
+    for (width w : {width::lanes4, width::lanes8, width::lanes8_emulated}) {
+        std::string why;
+        if (const snp::math_kernels* k = kernels_of(w, &why)) tables.push_back(k);
+    }
     for (std::size_t len = 0; len <= 15; ++len)
         for (std::size_t at = 0; at + len <= m; at += 16) {
+            for (const snp::math_kernels* k : tables) {
+                k->logsum_xy_n(a.data() + at, b.data() + at, table.data() + at, len);
+                for (std::size_t i = at; i < at + len; ++i)
+                    ASSERT_EQ(bits(table[i]), bits(written(a[i], b[i]))) << std::hex << bits(a[i]) << " " << bits(b[i]);
+            }
             snp::logsum_xy_n(a.data() + at, b.data() + at, lanes.data() + at, len);
             snp::logsum_xy_n_scalar(a.data() + at, b.data() + at, scalar_loop.data() + at, len);
             snp::scalar_math_scope off;
