@@ -198,9 +198,12 @@ TEST(ModelTerms, ColumnFormsGiveTheBitsOfTheScalarForms) {
     std::vector<q_pair> v = adversarial_q();
     std::mt19937_64 rng(5);
     std::shuffle(v.begin(), v.end(), rng);
-    for (bool vector_path : {true, false}) {
+    // the widest vector path, four lanes (where eight would run), scalar
+    for (int path = 0; path < 3; ++path) {
+        std::unique_ptr<four_lane_math_scope> four;
         std::unique_ptr<scalar_math_scope> off;
-        if (!vector_path) off = std::make_unique<scalar_math_scope>();
+        if (path == 1) four = std::make_unique<four_lane_math_scope>();
+        if (path == 2) off = std::make_unique<scalar_math_scope>();
         const math_kernels& mk = math_kernels_for(active_math_path());
         for (size_t start = 0, len = 1; start < v.size(); start += len, len = len % 13 + 1) {
             const auto n = static_cast<int32_t>(std::min(len, v.size() - start));
@@ -337,7 +340,7 @@ TEST(ModelKernels, VectorTermsEqualScalarTerms) {
 // and one more SNP, SNPs of exactly kBatchPairs pairs and of one more (worked
 // alone in chunks, the last one short, chunks starting inside a maternal
 // column), more columns than a batch holds; ordinary and wild values (NaN,
-// infinities, signed zeros), on both paths, against the plain order.
+// infinities, signed zeros), on every path, against the plain order.
 TEST(ModelKernels, BatchBoundsKeepThePlainOrder) {
     struct batch_case {
         int32_t nSnp, nDim, nP, nM, same;
@@ -368,9 +371,11 @@ TEST(ModelKernels, BatchBoundsKeepThePlainOrder) {
                                                     << " same " << b.same << " wild " << wild;
             const double want = reference::cost(p);
             const reference::derivatives want_d = reference::slope(p);
-            for (bool vector_path : {true, false}) {
+            for (int path = 0; path < 3; ++path) {
+                std::unique_ptr<four_lane_math_scope> four;
                 std::unique_ptr<scalar_math_scope> off;
-                if (!vector_path) off = std::make_unique<scalar_math_scope>();
+                if (path == 1) four = std::make_unique<four_lane_math_scope>();
+                if (path == 2) off = std::make_unique<scalar_math_scope>();
                 ASSERT_EQ(value_bits(genotypeCost(&k.dims, k.in)), value_bits(want)) << where;
                 const int32_t n = p.n(), S = p.slots();
                 std::vector<double> g(n), h(size_t(n) * n), g_alone(n);
