@@ -63,7 +63,7 @@ struct problem {
 };
 
 void args(benchmark::internal::Benchmark* b) {
-    b->Args({10000, 2, 4, 4, 0})->Args({10000, 2, 4, 4, 1})->Args({100000, 2, 16, 16, 0});
+    b->Args({100000, 2, 1, 1, 0})->Args({10000, 2, 4, 4, 0})->Args({10000, 2, 4, 4, 1})->Args({100000, 2, 16, 16, 0});
     b->ArgNames({"nSnp", "nDim", "nP", "nM", "same"});
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/interrupt.h"
@@ -37,147 +38,431 @@ void addHessian(mat2d* hessian, int32_t a, int32_t b, const mat2d* A, int32_t i,
 
 namespace {
 
-// What a heterozygous SNP needs of each column, formed once per SNP.
-struct het_terms {
-    double lam;    // ln f
-    double mu;     // ln(1 - f)
-    double F;      // f
-    double Q;      // 1 - f
-    double sigma;  // 1 - 2f
-    double P;      // ln(f (1 - f))
+// nDim fixed at compile time for the common small values (D > 0), else
+// read at run time (D = 0): the block updates are loops over nDim.
+template <int D>
+struct dim_count {
+    int32_t runtime;
+    int32_t get() const { return D > 0 ? D : runtime; }
 };
 
-// Columns per batch and pairs per batch: the exp and log calls of a batch
-// are independent and run as array calls (four lanes at a time where that
-// is in force); every sum over them keeps its order.
-constexpr int32_t kBatch = 256;
+// The scratch of one call, sized once.
+struct slope_scratch {
+    // candidate terms, SNP-major: column c of the batch's t-th SNP of its
+    // kind at t * nCols + c
+    std::vector<double> f;                    // homozygous SNPs: f
+    std::vector<double> F, Q, tail, lam, mu;  // heterozygous SNPs
+    std::vector<double> sigma, P;
+    // pair terms: ln h, then the exp arguments (per_pair rows of `total`),
+    // which become the pair's scalars in place
+    std::vector<double> ell, lb, args;
+    std::vector<double> row;                  // A(i, :) of the SNP at hand (nDim at run time)
+    std::vector<double> marginal;             // probRow, probCol, then the slots' scalars, of one SNP
+    std::vector<int32_t> snp_kind;            // per SNP of the batch: -1 none, 0 hom, 1 het
+    std::vector<int32_t> snp_slot;            // its index among its kind
+    std::vector<int32_t> hom_snps, het_snps;
+};
 
-// terms[c] for every column, as log_frequencies and the scalar exp calls
-// give them (1 - f enters the second derivatives only).
-void het_columns(const math_kernels& mk, const genotype_inputs& in, int32_t i, const model_dims* dims,
-                 int32_t nCols, bool second, het_terms* terms) {
-    double q[kBatch], nq[kBatch], tail[kBatch], lam[kBatch], mu[kBatch];
-    for (int32_t c0 = 0; c0 < nCols; c0 += kBatch) {
-        const int32_t count = std::min(kBatch, nCols - c0);
-        const size_t n = static_cast<size_t>(count);
-        for (int32_t c = 0; c < count; ++c) {
-            const q_pair v = candidate_q(in, i, c0 + c, dims);
-            q[c] = v.q;
-            nq[c] = v.nq;
-        }
-        shared_tails(mk, q, nq, count, tail);
-        for (int32_t c = 0; c < count; ++c) {
-            const q_pair v{q[c], nq[c]};
-            if (!shares_tail(v)) {
-                log_frequencies(v, &lam[c], &mu[c]);
-                continue;
-            }
-            const double t = tail[c];
-            if (v.q > 0.0) {
-                mu[c] = -(v.q + t);
-                lam[c] = -(0.0 + t);
-            } else {
-                mu[c] = -(0.0 + t);
-                lam[c] = -(v.nq + t);
-            }
-        }
-        mk.exp_n(lam, q, n);  // F
-        if (second) mk.exp_n(mu, nq, n);  // Q
-        for (int32_t c = 0; c < count; ++c) {
-            het_terms& t = terms[c0 + c];
-            t.lam = lam[c];
-            t.mu = mu[c];
-            t.F = q[c];
-            t.Q = second ? nq[c] : 0.0;
-            t.sigma = t.F * (-2.0) + 1.0;
-            t.P = t.mu + t.lam;
-        }
+// A(i, :) of one SNP: in registers when nDim is fixed.
+template <int D>
+struct snp_row {
+    double v[static_cast<size_t>(D)];
+    const double* get() const { return v; }
+};
+template <>
+struct snp_row<0> {
+    const double* p;
+    const double* get() const { return p; }
+};
+
+// The pairs first .. first + count - 1 (k-major: pair x = j + k nP, as W
+// stores them) of each of `snps` heterozygous SNPs: the terms of pair
+// first + y of the u-th SNP at y * snps + u.
+struct pair_run {
+    int64_t first;
+    int32_t count;
+    int32_t snps;
+};
+
+// The element-wise stages of the pair scalars, along the SNPs of a batch
+// for one pair (j, k): p* are the terms of column j, m* those of column
+// nP + k. No two arrays overlap.
+inline void pair_log_args(ptrdiff_t n, const double* __restrict lp, const double* __restrict up,
+                          const double* __restrict lm, const double* __restrict um,
+                          double* __restrict la, double* __restrict lb) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        la[u] = lp[u] + um[u];
+        lb[u] = up[u] + lm[u];
     }
 }
 
-void homozygous(const model_dims* dims, const genotype_inputs& in, int32_t i, int32_t g,
-                const double* f, int32_t mat0, mat2d* gradient, mat2d* hessian) {
-    const int32_t nP = std::max(dims->nPaternal, 0);
-    const int32_t nM = std::max(dims->nMaternal, 0);
-    auto step = [&](int32_t s, double omega, double fs) {
-        double gs, hs;
-        if (g == 2) {
-            gs = -omega * (1.0 - fs);
-            hs = omega * (1.0 - fs) * fs;
-        } else {
-            gs = omega * fs;
-            hs = (1.0 - fs) * omega * fs;
-        }
-        addGradient(gradient, s, in.A, i, dims, gs);
-        if (hessian) addHessian(hessian, s, s, in.A, i, dims, hs);
-    };
-    for (int32_t j = 0; j < nP; ++j) step(j, probRow(in.W, j, i, dims), f[j]);
-    for (int32_t k = 0; k < nM; ++k) step(nP + k, probCol(in.W, k, i, dims), f[mat0 + k]);
+inline void pair_gradient_args(ptrdiff_t n, const double* __restrict Pp, const double* __restrict Pm,
+                               const double* __restrict l, double* __restrict a0, double* __restrict a1) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        a0[u] = Pp[u] - l[u];
+        a1[u] = Pm[u] - l[u];
+    }
 }
 
-void heterozygous(const math_kernels& mk, const model_dims* dims, const genotype_inputs& in, int32_t i,
-                  const het_terms* terms, int32_t mat0, mat2d* gradient, mat2d* hessian, bool mirror) {
-    const int32_t nP = std::max(dims->nPaternal, 0);
-    const int32_t nM = std::max(dims->nMaternal, 0);
-    const double* w_col = weight_column(in.W, i);
-    const int32_t per_pair = hessian ? 6 : 2;  // exp arguments of a pair
-    double la[kBatch], lb[kBatch], ell[kBatch], args[6 * kBatch];
-    const int64_t pairs = int64_t{nP} * nM;
-    for (int64_t first = 0; first < pairs; first += kBatch) {
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(kBatch, pairs - first));
-        const int32_t j0 = static_cast<int32_t>(first / nM);
-        const int32_t k0 = static_cast<int32_t>(first % nM);
-        for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
-            const het_terms& p = terms[j];
-            const het_terms& m = terms[mat0 + k];
-            la[x] = p.lam + m.mu;
-            lb[x] = p.mu + m.lam;
-            if (++k == nM) k = 0, ++j;
+inline void pair_hessian_args(ptrdiff_t n, const double* __restrict lp, const double* __restrict up,
+                              const double* __restrict lm, const double* __restrict um,
+                              const double* __restrict Pp, const double* __restrict Pm,
+                              const double* __restrict l, double* __restrict a2, double* __restrict a3,
+                              double* __restrict a4, double* __restrict a5) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        const double E = lm[u] + lp[u] + um[u] + up[u];
+        const double l2 = 2.0 * l[u];
+        a2[u] = Pp[u] - l2;
+        a3[u] = Pm[u] - l2;
+        a4[u] = E - l2;
+        a5[u] = E - l[u];
+    }
+}
+
+inline void pair_gradient_scalars(ptrdiff_t n, const double* __restrict w, const double* __restrict sp,
+                                  const double* __restrict sm, double* __restrict e0,
+                                  double* __restrict e1) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        e0[u] = -(w[u] * sm[u] * e0[u]);
+        e1[u] = -(w[u] * sp[u] * e1[u]);
+    }
+}
+
+inline void pair_hessian_scalars(ptrdiff_t n, const double* __restrict w, const double* __restrict Fp,
+                                 const double* __restrict Qp, const double* __restrict sp,
+                                 const double* __restrict Fm, const double* __restrict Qm,
+                                 const double* __restrict sm, double* __restrict e2, double* __restrict e3,
+                                 double* __restrict e4, const double* __restrict e5) {
+    for (ptrdiff_t u = 0; u < n; ++u) {
+        const double M1 = Fp[u] * Qm[u];
+        const double M2 = Qp[u] * Fm[u];
+        e2[u] = (Fp[u] * M1 - Qp[u] * M2) * (sm[u] * w[u]) * e2[u];
+        e3[u] = (Fm[u] * M2 - Qm[u] * M1) * (sp[u] * w[u]) * e3[u];
+        e4[u] = sm[u] * w[u] * sp[u] * e4[u] + 2.0 * w[u] * e5[u];
+    }
+}
+
+template <int D>
+struct slope_pass {
+    const model_dims* dims;
+    const genotype_inputs& in;
+    mat2d* gradient;
+    mat2d* hessian;
+    bool mirror;
+    const math_kernels& mk;
+    dim_count<D> nd;
+    int32_t nP, nM, mat0, nCols;
+    int64_t pairs;  // pairs of a heterozygous SNP
+    slope_scratch& s;
+
+    static constexpr size_t kD = static_cast<size_t>(D > 0 ? D : 1);
+
+    int32_t per_pair() const { return hessian ? 6 : 2; }
+
+    snp_row<D> row_of(int32_t i) {
+        const double* a = in.A->data + i;
+        const ptrdiff_t stride = in.A->rows;
+        snp_row<D> r;
+        if constexpr (D > 0) {
+            for (int32_t d = 0; d < D; ++d) r.v[d] = a[d * stride];
+        } else {
+            for (int32_t d = 0; d < nd.get(); ++d) s.row[static_cast<size_t>(d)] = a[d * stride];
+            r.p = s.row.data();
         }
-        mk.logsum_xy_n(la, lb, ell, static_cast<size_t>(count));
-        for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
-            const het_terms& p = terms[j];
-            const het_terms& m = terms[mat0 + k];
-            double* a = args + x * per_pair;
-            a[0] = p.P - ell[x];
-            a[1] = m.P - ell[x];
-            if (hessian) {
-                const double E = m.lam + p.lam + m.mu + p.mu;
-                const double ell2 = 2.0 * ell[x];
-                a[2] = p.P - ell2;
-                a[3] = m.P - ell2;
-                a[4] = E - ell2;
-                a[5] = E - ell[x];
+        return r;
+    }
+
+    template <class Out>
+    void columns_q(int32_t i, Out out) const {
+        candidate_columns<D>(in, i, nd.get(), nCols, out);
+    }
+
+    // f = 1 / (exp(-q) + 1) of every column of the batch's homozygous SNPs.
+    void hom_columns(const int32_t* snps, int32_t count) {
+        double* f = s.f.data();
+        for (int32_t t = 0; t < count; ++t) {
+            double* ft = f + static_cast<ptrdiff_t>(t) * nCols;
+            columns_q(snps[t], [&](int32_t c, double, double nq) { ft[c] = nq; });
+        }
+        const size_t n = static_cast<size_t>(count) * static_cast<size_t>(nCols);
+        mk.exp_n(f, f, n);
+        for (size_t c = 0; c < n; ++c) f[c] = 1.0 / (f[c] + 1.0);
+    }
+
+    // ln f, ln(1 - f), f, 1 - f (second derivatives only), 1 - 2f and
+    // ln(f (1 - f)) of every column of the batch's heterozygous SNPs, as
+    // log_frequencies and the scalar exp give them; column c of the t-th
+    // at c * count + t, so that the pair stages run along the SNPs.
+    void het_columns(const int32_t* snps, int32_t count) {
+        double* q = s.F.data();
+        double* nq = s.Q.data();
+        for (int32_t t = 0; t < count; ++t)
+            columns_q(snps[t], [&](int32_t c, double v, double nv) {
+                q[static_cast<ptrdiff_t>(c) * count + t] = v;
+                nq[static_cast<ptrdiff_t>(c) * count + t] = nv;
+            });
+        const int32_t n = count * nCols;
+        double* lam = s.lam.data();
+        double* mu = s.mu.data();
+        log_frequency_columns(mk, q, nq, n, s.tail.data(), lam, mu);
+        const size_t un = static_cast<size_t>(n);
+        mk.exp_n(lam, q, un);  // F
+        if (hessian) mk.exp_n(mu, nq, un);  // Q
+        double* sigma = s.sigma.data();
+        double* P = s.P.data();
+        for (int32_t c = 0; c < n; ++c) {
+            sigma[c] = q[c] * (-2.0) + 1.0;
+            P[c] = mu[c] + lam[c];
+        }
+    }
+
+    // Calls body(y, k, j0, j1) for each maternal k of the run, its pairs
+    // (j0 .. j1 - 1, k) being y .. y + (j1 - j0) - 1 of the run.
+    template <class Body>
+    void for_columns(const pair_run& g, Body body) const {
+        auto k = static_cast<int32_t>(g.first / nP);
+        auto j0 = static_cast<int32_t>(g.first % nP);
+        for (int32_t y = 0, left = g.count; left > 0; ++k, j0 = 0) {
+            const int32_t j1 = std::min(nP, j0 + left);
+            body(y, k, j0, j1);
+            y += j1 - j0;
+            left -= j1 - j0;
+        }
+    }
+
+    // Calls body(o, p, m) for every pair of the run: o, p, m the offsets of
+    // its terms, of column j's and of column nP + k's for its first SNP.
+    template <class Body>
+    void for_each_pair(const pair_run& g, Body body) const {
+        const ptrdiff_t nh = g.snps;
+        for_columns(g, [&](int32_t y, int32_t k, int32_t j0, int32_t j1) {
+            const ptrdiff_t m = (mat0 + k) * nh;
+            for (int32_t j = j0; j < j1; ++j) body((y + j - j0) * nh, j * nh, m);
+        });
+    }
+
+    // The scalars of the run's pairs: row r of args (rows of `total` =
+    // count * snps) holds for each pair the scalar of 0, 1: the gradient of
+    // slots j and nP + k; 2, 3: Hessian blocks (j, j) and (nP + k, nP + k);
+    // 4: the cross blocks.
+    void pair_scalars(const pair_run& g, const int32_t* snps) {
+        const ptrdiff_t nh = g.snps;
+        const ptrdiff_t total = g.count * nh;
+        double* ell = s.ell.data();
+        double* lb = s.lb.data();
+        const double* lam = s.lam.data();
+        const double* mu = s.mu.data();
+        for_each_pair(g, [&](ptrdiff_t o, ptrdiff_t p, ptrdiff_t m) {
+            pair_log_args(nh, lam + p, mu + p, lam + m, mu + m, ell + o, lb + o);
+        });
+        const auto n = static_cast<size_t>(total);
+        mk.logsum_xy_n(ell, lb, ell, n);
+        double* args = s.args.data();
+        const double* P = s.P.data();
+        for_each_pair(g, [&](ptrdiff_t o, ptrdiff_t p, ptrdiff_t m) {
+            double* a = args + o;
+            pair_gradient_args(nh, P + p, P + m, ell + o, a, a + total);
+            if (hessian)
+                pair_hessian_args(nh, lam + p, mu + p, lam + m, mu + m, P + p, P + m, ell + o, a + 2 * total,
+                                  a + 3 * total, a + 4 * total, a + 5 * total);
+        });
+        mk.exp_n(args, args, n * static_cast<size_t>(per_pair()));
+        const double* F = s.F.data();
+        const double* Q = s.Q.data();
+        const double* sigma = s.sigma.data();
+        double* wx = s.lb.data();  // the pairs' weights
+        for (ptrdiff_t u = 0; u < nh; ++u) {
+            const double* w = weight_column(in.W, snps[u]) + g.first;
+            for (ptrdiff_t y = 0; y < g.count; ++y) wx[y * nh + u] = w[y];
+        }
+        for_each_pair(g, [&](ptrdiff_t o, ptrdiff_t p, ptrdiff_t m) {
+            double* e = args + o;
+            pair_gradient_scalars(nh, wx + o, sigma + p, sigma + m, e, e + total);
+            if (hessian)
+                pair_hessian_scalars(nh, wx + o, F + p, Q + p, sigma + p, F + m, Q + m, sigma + m,
+                                     e + 2 * total, e + 3 * total, e + 4 * total, e + 5 * total);
+        });
+    }
+
+    double* grad_slot(int32_t slot) const {
+        return gradient->data + static_cast<ptrdiff_t>(slot) * gradient->rows;
+    }
+    double* block(int32_t a, int32_t b) const {
+        const int32_t nDim = nd.get();
+        return hessian->data + static_cast<ptrdiff_t>(a) * nDim +
+               static_cast<ptrdiff_t>(b) * nDim * hessian->rows;
+    }
+    // g[d] = a[d] x + g[d]
+    void add_gradient(int32_t slot, const double* a, double x) const {
+        double* g = grad_slot(slot);
+        for (int32_t d = 0; d < nd.get(); ++d) g[d] = a[d] * x + g[d];
+    }
+    // e(d1, d2) = (a[d1] x) a[d2] + e(d1, d2)
+    void add_block(int32_t sa, int32_t sb, const double* a, double x) const {
+        const int32_t nDim = nd.get();
+        const ptrdiff_t n = hessian->rows;
+        double* e = block(sa, sb);
+        for (int32_t d2 = 0; d2 < nDim; ++d2) {
+            double* col = e + d2 * n;
+            const double b = a[d2];
+            for (int32_t d1 = 0; d1 < nDim; ++d1) col[d1] = (a[d1] * x) * b + col[d1];
+        }
+    }
+
+    // A slot's gradient and its diagonal block take `count` terms, scalars
+    // g[t * step] and h[t * step], in order (h unread without a Hessian).
+    void add_slot_terms(int32_t slot, const double* a, const double* g, const double* h,
+                        ptrdiff_t step, int32_t count) const {
+        if constexpr (D > 0) {
+            double* gp = grad_slot(slot);
+            double acc[kD];
+            for (int32_t d = 0; d < D; ++d) acc[d] = gp[d];
+            for (int32_t t = 0; t < count; ++t) {
+                const double x = g[t * step];
+                for (int32_t d = 0; d < D; ++d) acc[d] = a[d] * x + acc[d];
             }
-            if (++k == nM) k = 0, ++j;
+            for (int32_t d = 0; d < D; ++d) gp[d] = acc[d];
+            if (!hessian) return;
+            double* e = block(slot, slot);
+            const ptrdiff_t n = hessian->rows;
+            double blk[kD * kD];
+            for (int32_t d2 = 0; d2 < D; ++d2)
+                for (int32_t d1 = 0; d1 < D; ++d1) blk[d1 + d2 * D] = e[d1 + d2 * n];
+            for (int32_t t = 0; t < count; ++t) {
+                const double x = h[t * step];
+                double ax[kD];
+                for (int32_t d1 = 0; d1 < D; ++d1) ax[d1] = a[d1] * x;
+                for (int32_t d2 = 0; d2 < D; ++d2)
+                    for (int32_t d1 = 0; d1 < D; ++d1) blk[d1 + d2 * D] = ax[d1] * a[d2] + blk[d1 + d2 * D];
+            }
+            for (int32_t d2 = 0; d2 < D; ++d2)
+                for (int32_t d1 = 0; d1 < D; ++d1) e[d1 + d2 * n] = blk[d1 + d2 * D];
+        } else {
+            for (int32_t t = 0; t < count; ++t) {
+                add_gradient(slot, a, g[t * step]);
+                if (hessian) add_block(slot, slot, a, h[t * step]);
+            }
         }
-        mk.exp_n(args, args, static_cast<size_t>(count) * static_cast<size_t>(per_pair));
-        for (int32_t x = 0, j = j0, k = k0; x < count; ++x) {
-            const het_terms& p = terms[j];
-            const het_terms& m = terms[mat0 + k];
-            const double* e = args + x * per_pair;
-            const double w = w_col[j + static_cast<ptrdiff_t>(k) * nP];
-            const double g1 = -(w * m.sigma * e[0]);
-            const double g2 = -(w * p.sigma * e[1]);
-            addGradient(gradient, j, in.A, i, dims, g1);
-            addGradient(gradient, nP + k, in.A, i, dims, g2);
-            if (hessian) {
-                const double M1 = p.F * m.Q;
-                const double M2 = p.Q * m.F;
-                const double h_pp = (p.F * M1 - p.Q * M2) * (m.sigma * w) * e[2];
-                const double h_mm = (m.F * M2 - m.Q * M1) * (p.sigma * w) * e[3];
-                const double cross = m.sigma * w * p.sigma * e[4] + 2.0 * w * e[5];
-                addHessian(hessian, j, j, in.A, i, dims, h_pp);
-                addHessian(hessian, nP + k, nP + k, in.A, i, dims, h_mm);
-                addHessian(hessian, j, nP + k, in.A, i, dims, cross);
+    }
+
+    void accumulate_hom(int32_t i, int32_t g, const double* f) {
+        const snp_row<D> row = row_of(i);
+        const double* a = row.get();
+        double* r = s.marginal.data();
+        double* c = r + nP;
+        marginals(in.W, i, nP, nM, r, c);
+        // the slots' scalars (c follows r), then their terms
+        const int32_t S = nP + nM;
+        double* gs = c + nM;
+        double* hs = gs + S;
+        auto scalars = [&](int32_t t0, int32_t t1, const double* fs) {
+            if (g == 2) {
+                for (int32_t t = t0; t < t1; ++t) {
+                    gs[t] = -r[t] * (1.0 - fs[t - t0]);
+                    hs[t] = r[t] * (1.0 - fs[t - t0]) * fs[t - t0];
+                }
+            } else {
+                for (int32_t t = t0; t < t1; ++t) {
+                    gs[t] = r[t] * fs[t - t0];
+                    hs[t] = (1.0 - fs[t - t0]) * r[t] * fs[t - t0];
+                }
+            }
+        };
+        scalars(0, nP, f);
+        scalars(nP, S, f + mat0);
+        for (int32_t t = 0; t < S; ++t) add_slot_terms(t, a, gs + t, hs + t, 0, 1);
+    }
+
+    // Adds the scalars of the run's pairs of its u-th SNP. Every
+    // accumulator element meets its pairs in the order of j outer, k inner:
+    // it takes one pair per SNP, or the pairs of one j with k ascending, or
+    // of one k with j ascending.
+    void accumulate_pairs(const pair_run& g, int32_t u, const double* a) {
+        const ptrdiff_t nh = g.snps;
+        const ptrdiff_t stride = static_cast<ptrdiff_t>(g.count) * nh;
+        const double* e = s.args.data() + u;
+        const double* g1 = e;
+        const double* g2 = e + stride;
+        const double* h1 = e + 2 * stride;
+        const double* h2 = e + 3 * stride;
+        const double* cr = e + 4 * stride;
+        if (g.first == 0 && g.count == pairs) {
+            // the whole SNP: each slot's terms in one pass
+            for (int32_t j = 0; j < nP; ++j) add_slot_terms(j, a, g1 + j * nh, h1 + j * nh, nP * nh, nM);
+            for (int32_t k = 0; k < nM; ++k) {
+                const ptrdiff_t o = static_cast<ptrdiff_t>(k) * nP * nh;
+                add_slot_terms(nP + k, a, g2 + o, h2 + o, nh, nP);
+            }
+        } else {
+            for_columns(g, [&](int32_t y, int32_t k, int32_t j0, int32_t j1) {
+                for (int32_t j = j0; j < j1; ++j) {
+                    const ptrdiff_t o = (y + j - j0) * nh;
+                    add_slot_terms(j, a, g1 + o, h1 + o, 0, 1);
+                }
+                add_slot_terms(nP + k, a, g2 + y * nh, h2 + y * nh, nh, j1 - j0);
+            });
+        }
+        if (!hessian) return;
+        for_columns(g, [&](int32_t y, int32_t k, int32_t j0, int32_t j1) {
+            for (int32_t j = j0; j < j1; ++j) {
+                const double cross = cr[(y + j - j0) * nh];
+                add_block(j, nP + k, a, cross);
                 // (nP + k, j) receives the same terms in the same order:
                 // copied from (j, nP + k) at the end where both start equal.
-                if (!mirror) addHessian(hessian, nP + k, j, in.A, i, dims, cross);
+                if (!mirror) add_block(nP + k, j, a, cross);
             }
-            if (++k == nM) k = 0, ++j;
+        });
+    }
+
+    void run(int32_t snps_per_batch, interrupt_pacer& pacer, int64_t per_snp) {
+        int32_t* hom_snps = s.hom_snps.data();
+        int32_t* het_snps = s.het_snps.data();
+        const bool chunked = pairs > kBatchPairs;
+        for (int32_t i0 = 0; i0 < dims->nSnp; i0 += snps_per_batch) {
+            const int32_t nb = std::min(snps_per_batch, dims->nSnp - i0);
+            pacer.add(per_snp * nb);
+            int32_t nhom = 0, nhet = 0;
+            for (int32_t t = 0; t < nb; ++t) {
+                const int32_t g = genotype_code(in.genotype[i0 + t]);
+                int32_t kind = -1;
+                if (g == 0 || g == 2) {
+                    kind = 0;
+                    s.snp_slot[static_cast<size_t>(t)] = nhom;
+                    hom_snps[nhom++] = i0 + t;
+                } else if (pairs > 0) {
+                    kind = 1;
+                    s.snp_slot[static_cast<size_t>(t)] = nhet;
+                    het_snps[nhet++] = i0 + t;
+                }
+                s.snp_kind[static_cast<size_t>(t)] = kind;
+            }
+            if (nhom > 0) hom_columns(hom_snps, nhom);
+            if (nhet > 0) het_columns(het_snps, nhet);
+            const pair_run whole{0, static_cast<int32_t>(pairs), nhet};
+            if (!chunked && nhet > 0) pair_scalars(whole, het_snps);
+            for (int32_t t = 0; t < nb; ++t) {
+                const int32_t i = i0 + t;
+                const int32_t kind = s.snp_kind[static_cast<size_t>(t)];
+                const int32_t u = s.snp_slot[static_cast<size_t>(t)];
+                if (kind == 0) {
+                    accumulate_hom(i, genotype_code(in.genotype[i]),
+                                   s.f.data() + static_cast<ptrdiff_t>(u) * nCols);
+                } else if (kind == 1) {
+                    const snp_row<D> row = row_of(i);
+                    if (!chunked) {
+                        accumulate_pairs(whole, u, row.get());
+                        continue;
+                    }
+                    for (int64_t first = 0; first < pairs; first += kBatchPairs) {
+                        const pair_run run{first, static_cast<int32_t>(std::min<int64_t>(kBatchPairs, pairs - first)), 1};
+                        pair_scalars(run, &i);
+                        accumulate_pairs(run, 0, row.get());
+                    }
+                }
+            }
         }
     }
-}
+};
 
 // Block (a, b) of the Hessian: nDim x nDim at rows a*nDim, columns b*nDim.
 double* hessian_block(mat2d* hessian, int32_t a, int32_t b, int32_t nDim) {
@@ -221,38 +506,46 @@ void genotypeSlope(const model_dims* dims, const genotype_inputs& in, mat2d* gra
 
 void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
                      mat2d* hessian) {
+    if (dims->nSnp <= 0) return;
     const int32_t nP = std::max(dims->nPaternal, 0);
     const int32_t nM = std::max(dims->nMaternal, 0);
+    const int32_t nDim = std::max(dims->nDim, 0);
     const int32_t mat0 = dims->isSame != 0 ? 0 : nP;
     const int32_t nCols = dims->isSame != 0 ? nP : nP + nM;
-    std::vector<double> f_column(static_cast<size_t>(nCols));
-    std::vector<het_terms> terms_column(static_cast<size_t>(nCols));
-    double* f = f_column.data();
-    het_terms* terms = terms_column.data();
+    const int64_t pairs = int64_t{nP} * nM;
+    const int64_t nb = batch_snps(dims->nSnp, pairs, nCols);
+    const size_t cols = static_cast<size_t>(nb) * static_cast<size_t>(nCols);
+    const auto pair_room = static_cast<size_t>(std::max<int64_t>(1, std::min<int64_t>(nb * pairs, kBatchPairs)));
+    const size_t per_pair = hessian ? 6 : 2;
+    slope_scratch s;
+    s.f.resize(cols);
+    for (auto* v : {&s.F, &s.Q, &s.tail, &s.lam, &s.mu, &s.sigma, &s.P}) v->resize(cols);
+    s.ell.resize(pair_room);
+    s.lb.resize(pair_room);
+    s.args.resize(pair_room * per_pair);
+    s.row.resize(static_cast<size_t>(nDim));
+    s.marginal.resize(3 * (static_cast<size_t>(nP) + static_cast<size_t>(nM)));
+    for (auto* v : {&s.snp_kind, &s.snp_slot, &s.hom_snps, &s.het_snps}) v->resize(static_cast<size_t>(nb));
     // Work of one SNP: its candidate terms, and a gradient (and Hessian)
     // block update for every slot and every pair.
-    const int64_t block = hessian ? int64_t{dims->nDim} * dims->nDim : dims->nDim;
-    const int64_t per_snp =
-        int64_t{nCols} * (dims->nDim + 1) + (int64_t{nP} * nM + nP + nM) * (block + 1);
-    const bool mirror = hessian && cross_blocks_equal(hessian, nP, nM, dims->nDim);
+    const int64_t blk = hessian ? int64_t{nDim} * nDim : nDim;
+    const int64_t per_snp = int64_t{nCols} * (nDim + 1) + (pairs + nP + nM) * (blk + 1);
+    const bool mirror = hessian && cross_blocks_equal(hessian, nP, nM, nDim);
     // The path is chosen once for the call, not at each array call.
     const math_kernels& mk = math_kernels_for(active_math_path());
     interrupt_pacer pacer;
-    for (int32_t i = 0; i < dims->nSnp; ++i) {
-        pacer.add(per_snp);
-        const int32_t g = genotype_code(in.genotype[i]);
-        if (g == 0 || g == 2) {
-            for (int32_t c = 0; c < nCols; ++c) f[c] = candidate_q(in, i, c, dims).nq;
-            mk.exp_n(f, f, static_cast<size_t>(nCols));
-            for (int32_t c = 0; c < nCols; ++c) f[c] = 1.0 / (f[c] + 1.0);
-            homozygous(dims, in, i, g, f, mat0, gradient, hessian);
-        } else {
-            if (nP == 0 || nM == 0) continue;
-            het_columns(mk, in, i, dims, nCols, hessian != nullptr, terms);
-            heterozygous(mk, dims, in, i, terms, mat0, gradient, hessian, mirror);
-        }
+    auto go = [&](auto d) {
+        using pass_t = slope_pass<decltype(d)::value>;
+        pass_t pass{dims, in, gradient, hessian, mirror, mk, {nDim}, nP, nM, mat0, nCols, pairs, s};
+        pass.run(static_cast<int32_t>(nb), pacer, per_snp);
+    };
+    switch (nDim) {
+        case 1: go(std::integral_constant<int, 1>{}); break;
+        case 2: go(std::integral_constant<int, 2>{}); break;
+        case 3: go(std::integral_constant<int, 3>{}); break;
+        default: go(std::integral_constant<int, 0>{}); break;
     }
-    if (mirror) copy_cross_blocks(hessian, nP, nM, dims->nDim);
+    if (mirror) copy_cross_blocks(hessian, nP, nM, nDim);
 }
 
 }  // namespace snp

@@ -3,9 +3,11 @@
 // arrays whose element counts may exceed 32 bits even when every extent fits.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
@@ -23,6 +25,25 @@ struct genotype_inputs {
     const mat3d* W;           // nPaternal x nMaternal x nSnp pair weights
 };
 
+// The genotype kernels work the SNPs in batches: the candidate terms of
+// every SNP of a batch and the pair terms of all its heterozygous SNPs are
+// formed together, each exp and log stage as one array call over the batch
+// (the calls on a single SNP's few terms wait on each other's latency), and
+// only then added up, SNP by SNP in order, every sum in its plain order. A
+// batch holds as many SNPs as these bounds allow, at least one; a SNP with
+// more pairs is worked alone, its pairs in chunks of kBatchPairs.
+constexpr int32_t kBatchPairs = 2048;
+constexpr int32_t kBatchColumns = 1024;
+constexpr int32_t kBatchSnps = 256;
+
+// SNPs per batch for nSnp SNPs of `pairs` pairs and nCols columns each.
+inline int32_t batch_snps(int32_t nSnp, int64_t pairs, int32_t nCols) {
+    int64_t nb = kBatchSnps;
+    if (pairs > 0) nb = std::min<int64_t>(nb, std::max<int64_t>(1, kBatchPairs / pairs));
+    if (nCols > 0) nb = std::min<int64_t>(nb, std::max<int64_t>(1, kBatchColumns / nCols));
+    return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(nb, nSnp)));
+}
+
 // Column of X that candidate column c reads: maternal candidates share the
 // paternal columns when isSame is set.
 inline int32_t candidate_column(int32_t c, const model_dims* dims) {
@@ -38,6 +59,51 @@ inline double coefAX(const mat2d* A, int32_t i, const mat2d* X, int32_t c,
     double sum = 0.0;
     for (int32_t d = 0; d < dims->nDim; ++d) sum = sum + a[d * stride] * x[d];
     return sum;
+}
+
+// q and -q of every candidate column c of SNP i, as candidate_q forms them,
+// handed to out(c, q, -q); nDim is D when D > 0. With isSame the columns
+// are the paternal ones, so column c reads X's column c either way.
+template <int D, class Out>
+void candidate_columns(const genotype_inputs& in, int32_t i, int32_t nDim, int32_t nCols, Out out) {
+    const double* a = in.A->data + i;
+    const ptrdiff_t stride = in.A->rows;
+    const double b = in.B[i];
+    const double* X = in.X->data;
+    const ptrdiff_t rows = in.X->rows;
+    if constexpr (D > 0) {
+        double row[static_cast<size_t>(D)];
+        for (int32_t d = 0; d < D; ++d) row[d] = a[d * stride];
+        for (int32_t c = 0; c < nCols; ++c) {
+            const double* x = X + c * rows;
+            double dot = 0.0;
+            for (int32_t d = 0; d < D; ++d) dot = dot + row[d] * x[d];
+            out(c, dot + b, -dot - b);
+        }
+    } else {
+        for (int32_t c = 0; c < nCols; ++c) {
+            const double* x = X + c * rows;
+            double dot = 0.0;
+            for (int32_t d = 0; d < nDim; ++d) dot = dot + a[d * stride] * x[d];
+            out(c, dot + b, -dot - b);
+        }
+    }
+}
+
+// probRow of every paternal j into r and probCol of every maternal k into
+// c, for SNP i: sums from 0.0, k (resp. j) ascending.
+inline void marginals(const mat3d* W, int32_t i, int32_t nP, int32_t nM, double* r, double* c) {
+    const double* w = W->data + static_cast<ptrdiff_t>(i) * W->dim1 * W->dim2;
+    for (int32_t j = 0; j < nP; ++j) r[j] = 0.0;
+    for (int32_t k = 0; k < nM; ++k) {
+        const double* wk = w + static_cast<ptrdiff_t>(k) * nP;
+        double sum = 0.0;
+        for (int32_t j = 0; j < nP; ++j) {
+            r[j] = r[j] + wk[j];
+            sum = sum + wk[j];
+        }
+        c[k] = sum;
+    }
 }
 
 // First element of SNP i's weight column, W(0, 0, i).
@@ -87,20 +153,31 @@ inline bool shares_tail(q_pair v) {
     return v.q != 0.0 && v.nq == -v.q && std::isfinite(v.q);
 }
 
+// c ? x : y without a branch on c (the candidates' signs are random).
+inline double pick(bool c, double x, double y) {
+    uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    const uint64_t m = uint64_t{0} - static_cast<uint64_t>(c);
+    const uint64_t r = (bx & m) | (by & ~m);
+    double out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
+
 // The shared tails of count candidates at once: tail[c] = logsum_tail(-|q|)
 // for each candidate that shares_tail, any value for the others; the exp
 // and log of all of them run as one array call of the call's path.
 inline void shared_tails(const math_kernels& mk, const double* q, const double* nq, int32_t count,
                          double* tail) {
+    // -|q| is logsum_tail's argument wherever a tail is shared, and below
+    // kLogSumNegligible exactly where (q > 0 ? -q : q) is.
     for (int32_t c = 0; c < count; ++c) {
-        const double d = q[c] > 0.0 ? -q[c] : q[c];
+        const double d = -std::fabs(q[c]);
         tail[c] = shares_tail({q[c], nq[c]}) && !(d < kLogSumNegligible) ? d : -1.0;
     }
     mk.log_exp_plus_one_n(tail, tail, static_cast<size_t>(count));
-    for (int32_t c = 0; c < count; ++c) {
-        const double d = q[c] > 0.0 ? -q[c] : q[c];
-        if (d < kLogSumNegligible) tail[c] = 0.0;
-    }
+    for (int32_t c = 0; c < count; ++c) tail[c] = -std::fabs(q[c]) < kLogSumNegligible ? 0.0 : tail[c];
 }
 
 // L(q) = logsum_xy(q, 0) and L(nq) = logsum_xy(nq, 0).
@@ -133,6 +210,42 @@ inline void log_frequencies(q_pair v, double* lam, double* mu) {
         *mu = -(0.0 + t);
         *lam = -(v.nq + t);
     }
+}
+
+}  // namespace snp
+
+namespace snp {
+
+// log_frequencies of count candidates: lam[c] = ln f, mu[c] = ln(1 - f);
+// tail is scratch of count values.
+inline void log_frequency_columns(const math_kernels& mk, const double* q, const double* nq,
+                                  int32_t count, double* tail, double* lam, double* mu) {
+    shared_tails(mk, q, nq, count, tail);
+    for (int32_t c = 0; c < count; ++c) {
+        const bool pos = q[c] > 0.0;
+        const double t = tail[c];
+        const double zt = -(0.0 + t);
+        mu[c] = pick(pos, -(q[c] + t), zt);
+        lam[c] = pick(pos, zt, -(nq[c] + t));
+    }
+    for (int32_t c = 0; c < count; ++c)
+        if (!shares_tail({q[c], nq[c]})) log_frequencies({q[c], nq[c]}, &lam[c], &mu[c]);
+}
+
+// softplus_pair of count candidates: lq[c] = L(q), lnq[c] = L(nq); tail is
+// scratch of count values.
+inline void softplus_columns(const math_kernels& mk, const double* q, const double* nq,
+                             int32_t count, double* tail, double* lq, double* lnq) {
+    shared_tails(mk, q, nq, count, tail);
+    for (int32_t c = 0; c < count; ++c) {
+        const bool pos = q[c] > 0.0;
+        const double t = tail[c];
+        const double zt = 0.0 + t;
+        lq[c] = pick(pos, q[c] + t, zt);
+        lnq[c] = pick(pos, zt, nq[c] + t);
+    }
+    for (int32_t c = 0; c < count; ++c)
+        if (!shares_tail({q[c], nq[c]})) softplus_pair({q[c], nq[c]}, &lq[c], &lnq[c]);
 }
 
 }  // namespace snp

@@ -191,6 +191,39 @@ TEST(ModelTerms, SharedTailsGiveTheBitsOfTheTwoCalls) {
     }
 }
 
+// The array forms take the same values as the scalar ones, each column on
+// its own, whatever its neighbours: the adversarial values shuffled and in
+// runs of every length across the lane remainders.
+TEST(ModelTerms, ColumnFormsGiveTheBitsOfTheScalarForms) {
+    std::vector<q_pair> v = adversarial_q();
+    std::mt19937_64 rng(5);
+    std::shuffle(v.begin(), v.end(), rng);
+    // the widest vector path, four lanes (where eight would run), scalar
+    for (int path = 0; path < 3; ++path) {
+        std::unique_ptr<four_lane_math_scope> four;
+        std::unique_ptr<scalar_math_scope> off;
+        if (path == 1) four = std::make_unique<four_lane_math_scope>();
+        if (path == 2) off = std::make_unique<scalar_math_scope>();
+        const math_kernels& mk = math_kernels_for(active_math_path());
+        for (size_t start = 0, len = 1; start < v.size(); start += len, len = len % 13 + 1) {
+            const auto n = static_cast<int32_t>(std::min(len, v.size() - start));
+            std::vector<double> q(n), nq(n), tail(n), lam(n), mu(n), lq(n), lnq(n);
+            for (int32_t c = 0; c < n; ++c) q[c] = v[start + c].q, nq[c] = v[start + c].nq;
+            log_frequency_columns(mk, q.data(), nq.data(), n, tail.data(), lam.data(), mu.data());
+            softplus_columns(mk, q.data(), nq.data(), n, tail.data(), lq.data(), lnq.data());
+            for (int32_t c = 0; c < n; ++c) {
+                double want_lq, want_lnq, want_lam, want_mu;
+                softplus_pair(v[start + c], &want_lq, &want_lnq);
+                log_frequencies(v[start + c], &want_lam, &want_mu);
+                ASSERT_EQ(value_bits(lq[c]), value_bits(want_lq)) << q[c];
+                ASSERT_EQ(value_bits(lnq[c]), value_bits(want_lnq)) << q[c];
+                ASSERT_EQ(value_bits(lam[c]), value_bits(want_lam)) << q[c];
+                ASSERT_EQ(value_bits(mu[c]), value_bits(want_mu)) << q[c];
+            }
+        }
+    }
+}
+
 TEST(ModelTerms, CoefAXAndMarginals) {
     // A 2 x 2 (rows = SNPs), X 2 x 3; with isSame, column 2 + k reads column k.
     std::vector<double> a{1, 2, 3, 4}, x{1, 10, 2, 20, 3, 30};
@@ -299,6 +332,61 @@ TEST(ModelKernels, VectorTermsEqualScalarTerms) {
                 genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
                 ASSERT_TRUE(same_bits(g, want_d.gradient)) << where;
                 ASSERT_TRUE(same_bits(h, want_d.hessian)) << where;
+            }
+        }
+}
+
+// SNP counts and pair counts around the batch bounds: batches that fill
+// and one more SNP, SNPs of exactly kBatchPairs pairs and of one more (worked
+// alone in chunks, the last one short, chunks starting inside a maternal
+// column), more columns than a batch holds; ordinary and wild values (NaN,
+// infinities, signed zeros), on every path, against the plain order.
+TEST(ModelKernels, BatchBoundsKeepThePlainOrder) {
+    struct batch_case {
+        int32_t nSnp, nDim, nP, nM, same;
+    };
+    const int32_t one = kBatchSnps;                              // 1 x 1 SNPs per batch
+    const int32_t four = std::min(kBatchSnps, kBatchPairs / 16);  // 4 x 4
+    const batch_case cases[] = {
+        {one - 1, 2, 1, 1, 0},
+        {one, 1, 1, 1, 0},
+        {2 * one + 1, 2, 1, 1, 0},
+        {one + 3, 1, 1, 1, 1},
+        {four + 1, 2, 4, 4, 0},
+        {2 * four - 1, 2, 4, 4, 1},
+        {3, 1, 16, kBatchPairs / 16, 0},      // exactly a batch of pairs
+        {3, 1, 17, kBatchPairs / 17 + 1, 0},  // one SNP in chunks
+        {4, 1, 23, 23, 1},
+        {3, 1, 1, kBatchPairs + 1, 0},
+        {3, 1, kBatchPairs + 3, 1, 0},
+        {5, 1, kBatchColumns + 1, 0, 0},      // more columns than a batch
+        {kBatchColumns / 7 + 2, 1, 4, 3, 0},  // batches bounded by their columns
+    };
+    std::mt19937_64 rng(21);
+    for (bool wild : {false, true})
+        for (const batch_case& b : cases) {
+            reference::problem p = reference::random_problem(rng, b.nSnp, b.nDim, b.nP, b.nM, b.same, wild);
+            kernel_inputs k = views_of(p);
+            const auto where = ::testing::Message() << "nSnp " << b.nSnp << " nP " << b.nP << " nM " << b.nM
+                                                    << " same " << b.same << " wild " << wild;
+            const double want = reference::cost(p);
+            const reference::derivatives want_d = reference::slope(p);
+            for (int path = 0; path < 3; ++path) {
+                std::unique_ptr<four_lane_math_scope> four;
+                std::unique_ptr<scalar_math_scope> off;
+                if (path == 1) four = std::make_unique<four_lane_math_scope>();
+                if (path == 2) off = std::make_unique<scalar_math_scope>();
+                ASSERT_EQ(value_bits(genotypeCost(&k.dims, k.in)), value_bits(want)) << where;
+                const int32_t n = p.n(), S = p.slots();
+                std::vector<double> g(n), h(size_t(n) * n), g_alone(n);
+                view2d vg(create_matrix(g.data(), p.nDim, S));
+                view2d vh(create_matrix(h.data(), n, n));
+                view2d va(create_matrix(g_alone.data(), p.nDim, S));
+                genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
+                genotypeSlope(&k.dims, k.in, va.get(), nullptr);
+                ASSERT_TRUE(same_bits(g, want_d.gradient)) << where;
+                ASSERT_TRUE(same_bits(h, want_d.hessian)) << where;
+                ASSERT_TRUE(same_bits(g_alone, want_d.gradient)) << where;
             }
         }
 }
