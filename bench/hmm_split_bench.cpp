@@ -16,6 +16,7 @@
 #include "core/thread_count.h"
 #include "hmm/forward_backward.h"
 #include "hmm/viterbi.h"
+#include "bench/hmm_bench_chain.h"
 
 namespace {
 
@@ -23,26 +24,6 @@ using namespace snp;
 
 volatile double sink;
 
-struct Chain {
-    std::vector<double> em, st, ev;
-};
-
-// The chain of the other HMM benchmarks: one event kind of probability
-// e^-1 with weights -log P, P random, random emissions.
-Chain make_chain(int n, int T, std::mt19937_64& rng) {
-    std::uniform_real_distribution<double> u(0.05, 1.0);
-    Chain c{std::vector<double>(size_t(n) * T), std::vector<double>(size_t(2) * n * n, 0.0),
-            std::vector<double>(size_t(T - 1) * 2)};
-    for (int a = 0; a < n; ++a) {
-        std::vector<double> row(n);
-        double sum = 0;
-        for (double& x : row) sum += (x = u(rng));
-        for (int b = 0; b < n; ++b) c.st[a + b * n] = -std::log(row[b] / sum);
-    }
-    for (double& x : c.em) x = u(rng);
-    for (int t = 0; t + 1 < T; ++t) c.ev[t] = std::exp(-1.0), c.ev[t + T - 1] = 0.5;
-    return c;
-}
 
 }  // namespace
 
@@ -60,7 +41,7 @@ int main() {
     std::mt19937_64 rng(11);
     for (const auto& sz : sizes) {
         const int n = sz[0], T = sz[1];
-        Chain c = make_chain(n, T, rng);
+        Chain c = make_chain(n, T, false, rng);
         hmm_args h{c.em.data(), c.st.data(), c.ev.data(), 2, n, T, 0};
         std::vector<double> post(size_t(n) * T), path(static_cast<size_t>(T));
         auto smooth = [&](int per_pass) {
