@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -490,6 +491,13 @@ TEST(HmmPasses, InterruptStopsEveryMember) {
         }
         return count;
     };
+    // A joined thread's task can linger in the kernel for a moment after
+    // join returns (seen on a one-CPU machine); one never joined stays.
+    const auto threads_settled = [&](int want) {
+        for (int i = 0; i < 2000 && threads_now() != want; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return threads_now();
+    };
     std::mt19937_64 rng(19);
     const Model m = random_model(rng, 64, 2500, 2);  // two looks' worth of steps
     const hmm_args h = args_of(m, false);
@@ -507,7 +515,7 @@ TEST(HmmPasses, InterruptStopsEveryMember) {
                 interrupted = e.code == failure::interrupted;
             }
             EXPECT_TRUE(interrupted) << per_pass << " per pass, look " << at;
-            EXPECT_EQ(threads_now(), before) << per_pass << " per pass: a thread left behind";
+            EXPECT_EQ(threads_settled(before), before) << per_pass << " per pass: a thread left behind";
             // The Viterbi team the same way (with as many members).
             looks = 0, interrupted = false;
             std::vector<double> path(size_t(m.T));
@@ -518,7 +526,7 @@ TEST(HmmPasses, InterruptStopsEveryMember) {
                 interrupted = e.code == failure::interrupted;
             }
             EXPECT_TRUE(interrupted) << per_pass << " Viterbi members, look " << at;
-            EXPECT_EQ(threads_now(), before) << per_pass << " Viterbi members: a thread left behind";
+            EXPECT_EQ(threads_settled(before), before) << per_pass << " Viterbi members: a thread left behind";
         }
     exchange_interrupt_probe(previous);
     EXPECT_EQ(foreign.load(), 0) << "the probe was asked off the calling thread";
