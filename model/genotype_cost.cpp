@@ -72,21 +72,9 @@ struct cost_pass {
         for (int32_t i0 = 0; i0 < dims->nSnp; i0 += snps_per_batch) {
             const int32_t nb = std::min(snps_per_batch, dims->nSnp - i0);
             pacer.add(per_snp * nb);
-            int32_t nhom = 0, nhet = 0;
-            for (int32_t t = 0; t < nb; ++t) {
-                const int32_t g = genotype_code(in.genotype[i0 + t]);
-                int32_t k = -1;
-                if (g == 0 || g == 2) {
-                    k = 0;
-                    slot[static_cast<size_t>(t)] = nhom;
-                    hom_snps[static_cast<size_t>(nhom++)] = i0 + t;
-                } else if (pairs > 0) {
-                    k = 1;
-                    slot[static_cast<size_t>(t)] = nhet;
-                    het_snps[static_cast<size_t>(nhet++)] = i0 + t;
-                }
-                kind[static_cast<size_t>(t)] = k;
-            }
+            const batch_kinds n = sort_batch(in.genotype, i0, nb, pairs > 0, kind.data(), slot.data(),
+                                             hom_snps.data(), het_snps.data());
+            const int32_t nhom = n.hom, nhet = n.het;
             if (nhom > 0) {
                 double* arg = hom_l.data();
                 for (int32_t u = 0; u < nhom; ++u) {

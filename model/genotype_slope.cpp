@@ -421,21 +421,9 @@ struct slope_pass {
         for (int32_t i0 = 0; i0 < dims->nSnp; i0 += snps_per_batch) {
             const int32_t nb = std::min(snps_per_batch, dims->nSnp - i0);
             pacer.add(per_snp * nb);
-            int32_t nhom = 0, nhet = 0;
-            for (int32_t t = 0; t < nb; ++t) {
-                const int32_t g = genotype_code(in.genotype[i0 + t]);
-                int32_t kind = -1;
-                if (g == 0 || g == 2) {
-                    kind = 0;
-                    s.snp_slot[static_cast<size_t>(t)] = nhom;
-                    hom_snps[nhom++] = i0 + t;
-                } else if (pairs > 0) {
-                    kind = 1;
-                    s.snp_slot[static_cast<size_t>(t)] = nhet;
-                    het_snps[nhet++] = i0 + t;
-                }
-                s.snp_kind[static_cast<size_t>(t)] = kind;
-            }
+            const batch_kinds n = sort_batch(in.genotype, i0, nb, pairs > 0, s.snp_kind.data(), s.snp_slot.data(),
+                                             hom_snps, het_snps);
+            const int32_t nhom = n.hom, nhet = n.het;
             if (nhom > 0) hom_columns(hom_snps, nhom);
             if (nhet > 0) het_columns(het_snps, nhet);
             const pair_run whole{0, static_cast<int32_t>(pairs), nhet};

@@ -16,6 +16,32 @@
 
 namespace snp {
 
+// The SNPs i0 .. i0 + nb - 1 of a batch by kind: kind[t] 0 for a homozygous
+// SNP, 1 for a heterozygous one where there are pairs, -1 otherwise, and
+// slot[t] its place among its kind's SNPs, listed in hom_snps / het_snps.
+struct batch_kinds {
+    int32_t hom = 0, het = 0;
+};
+inline batch_kinds sort_batch(const double* genotype, int32_t i0, int32_t nb, bool has_pairs, int32_t* kind,
+                              int32_t* slot, int32_t* hom_snps, int32_t* het_snps) {
+    batch_kinds n;
+    for (int32_t t = 0; t < nb; ++t) {
+        const int32_t g = genotype_code(genotype[i0 + t]);
+        int32_t k = -1;
+        if (g == 0 || g == 2) {
+            k = 0;
+            slot[t] = n.hom;
+            hom_snps[n.hom++] = i0 + t;
+        } else if (has_pairs) {
+            k = 1;
+            slot[t] = n.het;
+            het_snps[n.het++] = i0 + t;
+        }
+        kind[t] = k;
+    }
+    return n;
+}
+
 // The inputs of one call as views over the host arrays.
 struct genotype_inputs {
     const mat2d* X;           // nDim x nCols candidate coordinates
