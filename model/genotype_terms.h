@@ -238,10 +238,6 @@ inline void log_frequencies(q_pair v, double* lam, double* mu) {
     }
 }
 
-}  // namespace snp
-
-namespace snp {
-
 // log_frequencies of count candidates: lam[c] = ln f, mu[c] = ln(1 - f);
 // tail is scratch of count values.
 inline void log_frequency_columns(const math_kernels& mk, const double* q, const double* nq,
