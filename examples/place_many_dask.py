@@ -78,10 +78,13 @@ def main():
 
     # TERM and HUP unwind like Ctrl-C: the cluster closes and the temporary
     # folder (study and worker space) is removed; a second signal does not
-    # cut the clean-up short.
+    # cut the clean-up short. It is caught and dropped, not ignored: an
+    # ignored signal stays ignored in every process started from here on,
+    # and a worker its nanny restarts during the clean-up would then outlive
+    # TERM, hanging the exit that waits for it.
     def stop(signum, frame):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
-            signal.signal(sig, signal.SIG_IGN)
+            signal.signal(sig, lambda *_: None)
         sys.exit(128 + signum)
 
     for sig in (signal.SIGTERM, signal.SIGHUP):
@@ -107,8 +110,12 @@ def main():
             except Exception:  # noqa: BLE001 - a cluster cut short in its start
                 pass
         # A signal can leave a cluster unclosed, its nannies and their
-        # workers still running (and writing lock files into their space):
-        # end every process below this one before the space goes.
+        # workers still running (and writing lock files into their space).
+        # The nannies live in this process, on the cluster's event loop:
+        # stop that loop, so that none restarts a worker, then end every
+        # process below this one before the space goes.
+        for cluster in clusters:
+            stop_loop(cluster)
         end_descendants()
         # Workers that were ending may still write into their space while
         # it goes: try again until the folder is gone.
@@ -117,6 +124,20 @@ def main():
             if not os.path.exists(tmp):
                 break
             time.sleep(0.1)
+
+
+def stop_loop(cluster, wait=5.0):
+    try:
+        loop = cluster.loop
+        running = loop.asyncio_loop.is_running
+        if not running():
+            return
+        loop.add_callback(loop.stop)    # the one call safe from another thread
+    except Exception:  # noqa: BLE001 - a cluster cut short before its loop
+        return
+    deadline = time.monotonic() + wait
+    while running() and time.monotonic() < deadline:
+        time.sleep(0.05)
 
 
 def descendants():

@@ -40,6 +40,15 @@ run_stopped() {
   fi
   if [ "$target" = group ]; then kill -"$sig" -- -"$pid"; else kill -"$sig" "$pid"; fi
   for ((t = 0; t < 300; t++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  # A run that outlives its signal is a failure of its own, not a hang of
+  # this test: say so with what it printed, and end it.
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "$name ($sig to the $target): still running 30 s after the signal:"
+    sed 's/^/    /' "$log" | tail -n 40
+    ps -o pid=,stat=,args= -s "$pid" 2>/dev/null | sed 's/^/    left: /'
+    kill -KILL -- -"$pid" 2>/dev/null
+    fail=1
+  fi
   wait "$pid" 2>/dev/null
   # Every process of the run's session gone.
   local left=""
