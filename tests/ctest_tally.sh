@@ -10,16 +10,19 @@ skips=()   # one "what: why" per skip
 inner=()   # cases skipped inside a passing test (pytest's, listed, not counted)
 status=0
 skip() { skipped=$((skipped + 1)); skips+=("$1"); }
-# The reason a skipped CTest test gave: its last line of output that says
-# why (the test's own words), from the run's full log.
+# The reason a skipped CTest test gave, from the run's full log: a gtest
+# case's GTEST_SKIP text (the line after "file:line: Skipped"), else the
+# test's last line of output (the test's own words).
 skip_reason() {  # log, test name
   awk -v name="$2" '
     $0 ~ "^[0-9]+/[0-9]+ Test: " && $3 == name { mine = 1; out = 0; next }
     mine && /^Output:/ { out = 1; next }
     mine && out && /^<end of output>/ { exit }
     mine && out && /^-+$/ && !seen { seen = 1; next }
+    mine && out && after_skip && NF && why == "" { why = $0 }
+    mine && out && /: Skipped$/ { after_skip = 1; next }
     mine && out && NF { last = $0 }
-    END { print (last == "" ? "no reason given" : last) }' "$1"
+    END { if (why == "") why = last; print (why == "" ? "no reason given" : why) }' "$1"
 }
 run_tree() {  # dir, cmake options...
   local dir=$1; shift
