@@ -1,5 +1,5 @@
-"""The same random problems solved by the Octave modules and by the Python
-module, through its Octave forms (snp_kernels.octave) and through the top
+"""The same random problems solved by the Octave modules (the MEX forms and
+the Octave-native ones) and by the Python module, through its Octave forms (snp_kernels.octave) and through the top
 level (0-based indices, one row per position): every result has the same
 bits (the Octave side writes its inputs and results as raw bytes, see
 octave_problems.m), and text_dump writes the same bytes."""
@@ -18,11 +18,14 @@ HERE = pathlib.Path(__file__).resolve().parent
 DTYPES = {"double": np.float64, "uint8": np.uint8, "char": np.uint8}
 
 
-def octave():
-    cli, mex = os.environ.get("SNP_OCTAVE_CLI"), os.environ.get("SNP_MEX_DIR")
-    if not cli or not mex:
-        pytest.skip("no Octave build (SNP_OCTAVE_CLI, SNP_MEX_DIR)")
-    return cli, mex
+FORM_DIRS = {"mex": "SNP_MEX_DIR", "native": "SNP_OCT_DIR"}
+
+
+def octave(form):
+    cli, modules = os.environ.get("SNP_OCTAVE_CLI"), os.environ.get(FORM_DIRS[form])
+    if not cli or not modules:
+        pytest.skip(f"no Octave build (SNP_OCTAVE_CLI, {FORM_DIRS[form]})")
+    return cli, modules
 
 
 def load(path):
@@ -49,12 +52,12 @@ def read_case(d):
     return module, int(nargout), [ins[i] for i in sorted(ins)], [outs[i] for i in sorted(outs)]
 
 
-@pytest.fixture(scope="module")
-def problems(tmp_path_factory):
-    cli, mex = octave()
-    folder = tmp_path_factory.mktemp("octave_problems")
+@pytest.fixture(scope="module", params=sorted(FORM_DIRS))
+def problems(request, tmp_path_factory):
+    cli, modules = octave(request.param)
+    folder = tmp_path_factory.mktemp(f"octave_problems_{request.param}")
     tests_octave = pathlib.Path(os.environ.get("SNP_SOURCE_DIR", HERE.parents[1])) / "tests" / "octave"
-    script = (f"addpath('{mex}'); addpath('{HERE}'); addpath('{tests_octave}'); "
+    script = (f"addpath('{modules}'); addpath('{HERE}'); addpath('{tests_octave}'); "
               f"octave_problems('{folder}');")
     subprocess.run([cli, "-q", "-H", "--no-window-system", "--eval", script], check=True,
                    cwd=folder, timeout=300)
