@@ -11,6 +11,7 @@
 
 #include "core/log_domain.h"
 #include "core/matrix_view.h"
+#include "core/thread_count.h"
 #include "core/vector_math.h"
 #include "model/genotype_args.h"
 
@@ -61,6 +62,19 @@ struct genotype_inputs {
 constexpr int32_t kBatchPairs = 2048;
 constexpr int32_t kBatchColumns = 1024;
 constexpr int32_t kBatchSnps = 256;
+
+// Threads that form batches ahead of the in-order sums on the calling
+// thread, for `batches` batches and `work` units of work in all (a unit
+// costs a few nanoseconds): one per kWorkPerBatchWorker units, at most
+// kBatchWorkers and the idle cores less the caller's; none for a call too
+// short to repay a thread's start.
+constexpr int64_t kWorkPerBatchWorker = int64_t{1} << 15;
+constexpr int32_t kBatchWorkers = 4;
+inline int32_t batch_workers(int32_t batches, int64_t work) {
+    const int64_t w = std::min<int64_t>({int64_t{idle_thread_cap()} - 1, int64_t{batches} - 1,
+                                         work / kWorkPerBatchWorker, kBatchWorkers});
+    return static_cast<int32_t>(std::max<int64_t>(0, w));
+}
 
 // SNPs per batch for nSnp SNPs of `pairs` pairs and nCols columns each.
 inline int32_t batch_snps(int32_t nSnp, int64_t pairs, int32_t nCols) {

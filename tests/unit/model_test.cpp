@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include <cmath>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include "core/matrix_view.h"
 #include "core/vector_math.h"
 #include "core/failure.h"
+#include "core/interrupt.h"
 #include "model/genotype_args.h"
 #include "model/genotype_cost.h"
 #include "model/genotype_slope.h"
@@ -474,6 +479,88 @@ TEST(ModelKernels, CrossBlocksKeepTheirOwnStart) {
             }
         }
     }
+}
+
+// The objective with its batches formed on worker threads: every count of
+// workers (none, fewer than the batches, more) gives the plain order's
+// bits, for batches of every kind (1 x 1 SNPs, pair batches, column-bound
+// batches, isSame, no pairs, a last batch short) and for wild values; SNPs
+// worked alone in chunks stay on the calling thread.
+TEST(ModelKernels, EveryWorkerCountGivesThePlainOrderBits) {
+    struct worker_case {
+        int32_t nSnp, nDim, nP, nM, same;
+    };
+    const int32_t one = kBatchSnps;
+    const int32_t four = std::min(kBatchSnps, kBatchPairs / 16);
+    const worker_case cases[] = {
+        {3 * one + 5, 2, 1, 1, 0},
+        {7 * four + 3, 2, 4, 4, 0},
+        {5 * four, 1, 4, 4, 1},
+        {9 * four + 1, 0, 4, 4, 0},
+        {40, 3, 17, 17, 0},
+        {3 * (kBatchColumns / 7) + 1, 1, 4, 3, 0},
+        {2 * one + 1, 2, 5, 0, 0},
+        {3, 1, 1, kBatchPairs + 1, 0},
+    };
+    std::mt19937_64 rng(23);
+    for (bool wild : {false, true})
+        for (const worker_case& c : cases) {
+            reference::problem p = reference::random_problem(rng, c.nSnp, c.nDim, c.nP, c.nM, c.same, wild);
+            kernel_inputs k = views_of(p);
+            const double want = reference::cost(p);
+            for (int32_t workers : {0, 1, 2, 3, 7, 40})
+                ASSERT_EQ(value_bits(detail::genotype_cost_on(&k.dims, k.in, workers)), value_bits(want))
+                    << "nSnp " << c.nSnp << " nP " << c.nP << " nM " << c.nM << " same " << c.same << " wild "
+                    << wild << " workers " << workers;
+        }
+}
+
+// An interrupt seen by the calling thread while workers form batches ends
+// the call with every worker stopped and joined, from the first look and a
+// later one; the probe is asked on the calling thread only.
+TEST(ModelKernels, InterruptStopsEveryBatchWorker) {
+    static std::thread::id caller;
+    static std::atomic<int> looks{0}, fire_at{0}, foreign{0};
+    caller = std::this_thread::get_id();
+    auto probe = +[]() -> bool {
+        if (std::this_thread::get_id() != caller) foreign.fetch_add(1);
+        return looks.fetch_add(1) >= fire_at.load();
+    };
+    const auto threads_now = [] {
+        int count = 0;
+        if (FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "Threads: %d", &count) == 1) break;
+            std::fclose(f);
+        }
+        return count;
+    };
+    const auto threads_settled = [&](int want) {
+        for (int i = 0; i < 2000 && threads_now() != want; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return threads_now();
+    };
+    // Three looks' worth of work (one per 2^22 units, 41 units a SNP).
+    std::mt19937_64 rng(29);
+    reference::problem p = reference::random_problem(rng, 320000, 2, 4, 4, 0, false);
+    kernel_inputs k = views_of(p);
+    const int before = threads_now();
+    const interrupt_probe previous = exchange_interrupt_probe(probe);
+    for (int32_t workers : {1, 3})
+        for (int at : {0, 1}) {
+            looks = 0, fire_at = at;
+            bool interrupted = false;
+            try {
+                detail::genotype_cost_on(&k.dims, k.in, workers);
+            } catch (const failure_error& e) {
+                interrupted = e.code == failure::interrupted;
+            }
+            EXPECT_TRUE(interrupted) << workers << " workers, look " << at;
+            EXPECT_EQ(threads_settled(before), before) << workers << " workers: a thread left behind";
+        }
+    exchange_interrupt_probe(previous);
+    EXPECT_EQ(foreign.load(), 0) << "the probe was asked off the calling thread";
 }
 
 TEST(ModelKernels, BadGenotypeIsFoundBeforeAnyWork) {
