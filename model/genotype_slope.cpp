@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/interrupt.h"
+#include "core/ordered_batches.h"
 #include "core/vector_math.h"
 
 namespace snp {
@@ -61,6 +62,7 @@ struct slope_scratch {
     std::vector<int32_t> snp_kind;            // per SNP of the batch: -1 none, 0 hom, 1 het
     std::vector<int32_t> snp_slot;            // its index among its kind
     std::vector<int32_t> hom_snps, het_snps;
+    int32_t nhet = 0;                         // heterozygous SNPs of the batch
 };
 
 // A(i, :) of one SNP: in registers when nDim is fixed.
@@ -414,38 +416,40 @@ struct slope_pass {
         });
     }
 
-    void run(int32_t snps_per_batch, interrupt_pacer& pacer, int64_t per_snp) {
-        int32_t* hom_snps = s.hom_snps.data();
-        int32_t* het_snps = s.het_snps.data();
+    // The SNPs i0 .. i0 + nb - 1 sorted by kind, their candidate terms and,
+    // where the pairs fit in one batch, the pairs' scalars: everything a
+    // worker thread can do ahead of the sums. Writes the scratch alone.
+    void form_batch(int32_t i0, int32_t nb) {
+        const batch_kinds n = sort_batch(in.genotype, i0, nb, pairs > 0, s.snp_kind.data(), s.snp_slot.data(),
+                                         s.hom_snps.data(), s.het_snps.data());
+        s.nhet = n.het;
+        if (n.hom > 0) hom_columns(s.hom_snps.data(), n.hom);
+        if (n.het > 0) het_columns(s.het_snps.data(), n.het);
+        if (pairs <= kBatchPairs && n.het > 0) pair_scalars({0, static_cast<int32_t>(pairs), n.het}, s.het_snps.data());
+    }
+
+    // The batch's terms added into the gradient and Hessian, SNP by SNP in
+    // order, on the calling thread; a SNP with more pairs than a batch
+    // holds (worked alone) forms its pairs here, in chunks.
+    void take_batch(int32_t i0, int32_t nb) {
         const bool chunked = pairs > kBatchPairs;
-        for (int32_t i0 = 0; i0 < dims->nSnp; i0 += snps_per_batch) {
-            const int32_t nb = std::min(snps_per_batch, dims->nSnp - i0);
-            pacer.add(per_snp * nb);
-            const batch_kinds n = sort_batch(in.genotype, i0, nb, pairs > 0, s.snp_kind.data(), s.snp_slot.data(),
-                                             hom_snps, het_snps);
-            const int32_t nhom = n.hom, nhet = n.het;
-            if (nhom > 0) hom_columns(hom_snps, nhom);
-            if (nhet > 0) het_columns(het_snps, nhet);
-            const pair_run whole{0, static_cast<int32_t>(pairs), nhet};
-            if (!chunked && nhet > 0) pair_scalars(whole, het_snps);
-            for (int32_t t = 0; t < nb; ++t) {
-                const int32_t i = i0 + t;
-                const int32_t kind = s.snp_kind[static_cast<size_t>(t)];
-                const int32_t u = s.snp_slot[static_cast<size_t>(t)];
-                if (kind == 0) {
-                    accumulate_hom(i, genotype_code(in.genotype[i]),
-                                   s.f.data() + static_cast<ptrdiff_t>(u) * nCols);
-                } else if (kind == 1) {
-                    const snp_row<D> row = row_of(i);
-                    if (!chunked) {
-                        accumulate_pairs(whole, u, row.get());
-                        continue;
-                    }
-                    for (int64_t first = 0; first < pairs; first += kBatchPairs) {
-                        const pair_run run{first, static_cast<int32_t>(std::min<int64_t>(kBatchPairs, pairs - first)), 1};
-                        pair_scalars(run, &i);
-                        accumulate_pairs(run, 0, row.get());
-                    }
+        const pair_run whole{0, static_cast<int32_t>(pairs), s.nhet};
+        for (int32_t t = 0; t < nb; ++t) {
+            int32_t i = i0 + t;
+            const int32_t kind = s.snp_kind[static_cast<size_t>(t)];
+            const int32_t u = s.snp_slot[static_cast<size_t>(t)];
+            if (kind == 0) {
+                accumulate_hom(i, genotype_code(in.genotype[i]), s.f.data() + static_cast<ptrdiff_t>(u) * nCols);
+            } else if (kind == 1) {
+                const snp_row<D> row = row_of(i);
+                if (!chunked) {
+                    accumulate_pairs(whole, u, row.get());
+                    continue;
+                }
+                for (int64_t first = 0; first < pairs; first += kBatchPairs) {
+                    const pair_run run{first, static_cast<int32_t>(std::min<int64_t>(kBatchPairs, pairs - first)), 1};
+                    pair_scalars(run, &i);
+                    accumulate_pairs(run, 0, row.get());
                 }
             }
         }
@@ -494,6 +498,11 @@ void genotypeSlope(const model_dims* dims, const genotype_inputs& in, mat2d* gra
 
 void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
                      mat2d* hessian) {
+    detail::add_slope_terms_on(dims, in, gradient, hessian, -1);
+}
+
+void detail::add_slope_terms_on(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
+                                mat2d* hessian, int32_t threads) {
     if (dims->nSnp <= 0) return;
     const int32_t nP = std::max(dims->nPaternal, 0);
     const int32_t nM = std::max(dims->nMaternal, 0);
@@ -505,27 +514,48 @@ void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* g
     const size_t cols = static_cast<size_t>(nb) * static_cast<size_t>(nCols);
     const auto pair_room = static_cast<size_t>(std::max<int64_t>(1, std::min<int64_t>(nb * pairs, kBatchPairs)));
     const size_t per_pair = hessian ? 6 : 2;
-    slope_scratch s;
-    s.f.resize(cols);
-    for (auto* v : {&s.F, &s.Q, &s.tail, &s.lam, &s.mu, &s.sigma, &s.P}) v->resize(cols);
-    s.ell.resize(pair_room);
-    s.lb.resize(pair_room);
-    s.args.resize(pair_room * per_pair);
-    s.row.resize(static_cast<size_t>(nDim));
-    s.marginal.resize(3 * (static_cast<size_t>(nP) + static_cast<size_t>(nM)));
-    for (auto* v : {&s.snp_kind, &s.snp_slot, &s.hom_snps, &s.het_snps}) v->resize(static_cast<size_t>(nb));
     // Work of one SNP: its candidate terms, and a gradient (and Hessian)
     // block update for every slot and every pair.
     const int64_t blk = hessian ? int64_t{nDim} * nDim : nDim;
     const int64_t per_snp = int64_t{nCols} * (nDim + 1) + (pairs + nP + nM) * (blk + 1);
+    const auto snps = static_cast<int32_t>(nb);
+    const auto batches = static_cast<int32_t>((int64_t{dims->nSnp} + nb - 1) / nb);
+    const int32_t workers = pairs > kBatchPairs ? 0 : threads >= 0 ? threads : batch_workers(batches, per_snp * dims->nSnp);
+    const int32_t slots = workers > 0 ? 2 * workers + 2 : 1;
+    std::vector<slope_scratch> scratch(static_cast<size_t>(slots));
+    for (slope_scratch& s : scratch) {
+        s.f.resize(cols);
+        for (auto* v : {&s.F, &s.Q, &s.tail, &s.lam, &s.mu, &s.sigma, &s.P}) v->resize(cols);
+        s.ell.resize(pair_room);
+        s.lb.resize(pair_room);
+        s.args.resize(pair_room * per_pair);
+        s.row.resize(static_cast<size_t>(nDim));
+        s.marginal.resize(3 * (static_cast<size_t>(nP) + static_cast<size_t>(nM)));
+        for (auto* v : {&s.snp_kind, &s.snp_slot, &s.hom_snps, &s.het_snps}) v->resize(static_cast<size_t>(nb));
+    }
     const bool mirror = hessian && cross_blocks_equal(hessian, nP, nM, nDim);
     // The path is chosen once for the call, not at each array call.
     const math_kernels& mk = math_kernels_for(active_math_path());
     interrupt_pacer pacer;
     auto go = [&](auto d) {
         using pass_t = slope_pass<decltype(d)::value>;
-        pass_t pass{dims, in, gradient, hessian, mirror, mk, {nDim}, nP, nM, mat0, nCols, pairs, s};
-        pass.run(static_cast<int32_t>(nb), pacer, per_snp);
+        // One pass a slot, each over its own scratch.
+        std::vector<pass_t> passes;
+        passes.reserve(scratch.size());
+        for (slope_scratch& s : scratch)
+            passes.push_back(pass_t{dims, in, gradient, hessian, mirror, mk, {nDim}, nP, nM, mat0, nCols, pairs, s});
+        ordered_batches(
+            batches, workers, slots,
+            [&](int32_t b, int32_t slot) {
+                const int32_t i0 = b * snps;
+                passes[static_cast<size_t>(slot)].form_batch(i0, std::min(snps, dims->nSnp - i0));
+            },
+            [&](int32_t b, int32_t slot) {
+                const int32_t i0 = b * snps;
+                const int32_t n = std::min(snps, dims->nSnp - i0);
+                pacer.add(per_snp * n);
+                passes[static_cast<size_t>(slot)].take_batch(i0, n);
+            });
     };
     switch (nDim) {
         case 1: go(std::integral_constant<int, 1>{}); break;

@@ -17,9 +17,19 @@ void addGradient(mat2d* gradient, int32_t s, const mat2d* A, int32_t i, const mo
 void addHessian(mat2d* hessian, int32_t a, int32_t b, const mat2d* A, int32_t i,
                 const model_dims* dims, double x);
 
-// genotypeSlope without the genotype check, for callers that made it.
+// genotypeSlope without the genotype check, for callers that made it. On
+// a long call the batches' terms are formed on worker threads ahead of the
+// sums, which stay on the calling thread in their order.
 void add_slope_terms(const model_dims* dims, const genotype_inputs& in, mat2d* gradient,
                      mat2d* hessian);
+
+namespace detail {
+// add_slope_terms with `threads` worker threads forming the batches (0: all
+// on the calling thread; -1: as many as the call's size and the idle cores
+// make worth it), for tests of every count.
+void add_slope_terms_on(const model_dims* dims, const genotype_inputs& in, mat2d* gradient, mat2d* hessian,
+                        int32_t threads);
+}  // namespace detail
 
 // Adds every SNP's contributions, in order, to the accumulators (as a rule
 // zero on entry). A null hessian skips the second derivatives without

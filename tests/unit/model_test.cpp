@@ -481,7 +481,8 @@ TEST(ModelKernels, CrossBlocksKeepTheirOwnStart) {
     }
 }
 
-// The objective with its batches formed on worker threads: every count of
+// The objective and the derivatives with their batches formed on worker
+// threads: every count of
 // workers (none, fewer than the batches, more) gives the plain order's
 // bits, for batches of every kind (1 x 1 SNPs, pair batches, column-bound
 // batches, isSame, no pairs, a last batch short) and for wild values; SNPs
@@ -508,15 +509,29 @@ TEST(ModelKernels, EveryWorkerCountGivesThePlainOrderBits) {
             reference::problem p = reference::random_problem(rng, c.nSnp, c.nDim, c.nP, c.nM, c.same, wild);
             kernel_inputs k = views_of(p);
             const double want = reference::cost(p);
-            for (int32_t workers : {0, 1, 2, 3, 7, 40})
-                ASSERT_EQ(value_bits(detail::genotype_cost_on(&k.dims, k.in, workers)), value_bits(want))
-                    << "nSnp " << c.nSnp << " nP " << c.nP << " nM " << c.nM << " same " << c.same << " wild "
-                    << wild << " workers " << workers;
+            const reference::derivatives want_d = reference::slope(p);
+            const int32_t n = p.n(), S = p.slots();
+            for (int32_t workers : {0, 1, 2, 3, 7, 40}) {
+                const auto where = ::testing::Message() << "nSnp " << c.nSnp << " nP " << c.nP << " nM " << c.nM
+                                                        << " same " << c.same << " wild " << wild << " workers "
+                                                        << workers;
+                ASSERT_EQ(value_bits(detail::genotype_cost_on(&k.dims, k.in, workers)), value_bits(want)) << where;
+                std::vector<double> g(n), h(size_t(n) * n), g_alone(n);
+                view2d vg(create_matrix(g.data(), p.nDim, S));
+                view2d vh(create_matrix(h.data(), n, n));
+                view2d va(create_matrix(g_alone.data(), p.nDim, S));
+                detail::add_slope_terms_on(&k.dims, k.in, vg.get(), vh.get(), workers);
+                detail::add_slope_terms_on(&k.dims, k.in, va.get(), nullptr, workers);
+                ASSERT_TRUE(same_bits(g, want_d.gradient)) << where;
+                ASSERT_TRUE(same_bits(h, want_d.hessian)) << where;
+                ASSERT_TRUE(same_bits(g_alone, want_d.gradient)) << where;
+            }
         }
 }
 
 // An interrupt seen by the calling thread while workers form batches ends
-// the call with every worker stopped and joined, from the first look and a
+// the objective's call and the derivatives' with every worker stopped and
+// joined, from the first look and a
 // later one; the probe is asked on the calling thread only.
 TEST(ModelKernels, InterruptStopsEveryBatchWorker) {
     static std::thread::id caller;
@@ -558,6 +573,18 @@ TEST(ModelKernels, InterruptStopsEveryBatchWorker) {
             }
             EXPECT_TRUE(interrupted) << workers << " workers, look " << at;
             EXPECT_EQ(threads_settled(before), before) << workers << " workers: a thread left behind";
+            // The derivatives the same way (gradient alone: 2^22 units come
+            // sooner with the Hessian's).
+            looks = 0, interrupted = false;
+            std::vector<double> g(size_t(p.n()));
+            view2d vg(create_matrix(g.data(), p.nDim, p.slots()));
+            try {
+                detail::add_slope_terms_on(&k.dims, k.in, vg.get(), nullptr, workers);
+            } catch (const failure_error& e) {
+                interrupted = e.code == failure::interrupted;
+            }
+            EXPECT_TRUE(interrupted) << workers << " slope workers, look " << at;
+            EXPECT_EQ(threads_settled(before), before) << workers << " slope workers: a thread left behind";
         }
     exchange_interrupt_probe(previous);
     EXPECT_EQ(foreign.load(), 0) << "the probe was asked off the calling thread";
