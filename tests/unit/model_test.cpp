@@ -9,6 +9,13 @@
 #include <cstdio>
 #include <thread>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define SNP_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
+#else
+#define SNP_UNDER_VALGRIND false
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -511,7 +518,10 @@ TEST(ModelKernels, EveryWorkerCountGivesThePlainOrderBits) {
             const double want = reference::cost(p);
             const reference::derivatives want_d = reference::slope(p);
             const int32_t n = p.n(), S = p.slots();
-            for (int32_t workers : {0, 1, 2, 3, 7, 40}) {
+            // valgrind runs one thread at a time: fewer counts there.
+            const std::vector<int32_t> counts =
+                SNP_UNDER_VALGRIND ? std::vector<int32_t>{0, 2, 7} : std::vector<int32_t>{0, 1, 2, 3, 7, 40};
+            for (int32_t workers : counts) {
                 const auto where = ::testing::Message() << "nSnp " << c.nSnp << " nP " << c.nP << " nM " << c.nM
                                                         << " same " << c.same << " wild " << wild << " workers "
                                                         << workers;
