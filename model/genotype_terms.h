@@ -71,9 +71,11 @@ constexpr int32_t kBatchSnps = 256;
 constexpr int64_t kWorkPerBatchWorker = int64_t{1} << 15;
 constexpr int32_t kBatchWorkers = 4;
 inline int32_t batch_workers(int32_t batches, int64_t work) {
-    const int64_t w = std::min<int64_t>({int64_t{idle_thread_cap()} - 1, int64_t{batches} - 1,
-                                         work / kWorkPerBatchWorker, kBatchWorkers});
-    return static_cast<int32_t>(std::max<int64_t>(0, w));
+    const int64_t w = std::min<int64_t>({int64_t{batches} - 1, work / kWorkPerBatchWorker, kBatchWorkers});
+    // The idle cores are read (a file read on Linux) only for a call that
+    // could use them.
+    if (w < 1) return 0;
+    return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(w, int64_t{idle_thread_cap()} - 1)));
 }
 
 // SNPs per batch for nSnp SNPs of `pairs` pairs and nCols columns each.
