@@ -80,11 +80,13 @@ void ordered_batches(int32_t count, int32_t workers, int32_t slots, Form form, T
             }
         }
         if (!pool.empty()) {
+            unsigned idle = 0;
             for (int32_t t = 0; t < count;) {
                 const int32_t s = t % slots;
                 if (ready[static_cast<size_t>(s)].load(std::memory_order_acquire) == t) {
                     take(t, s);
                     taken.store(++t, std::memory_order_release);
+                    idle = 0;
                     continue;
                 }
                 // Only a batch whose slot is already free: the caller never
@@ -93,9 +95,13 @@ void ordered_batches(int32_t count, int32_t workers, int32_t slots, Form form, T
                 if (b < count && b - slots < t &&
                     next.compare_exchange_weak(b, b + 1, std::memory_order_relaxed)) {
                     form_into(b);
+                    idle = 0;
                     continue;
                 }
-                cpu_relax();
+                // As detail::wait_until: a worker held up by other work
+                // must get the core.
+                if (++idle < 4096) cpu_relax();
+                else std::this_thread::yield();
             }
             return;
         }
