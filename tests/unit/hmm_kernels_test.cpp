@@ -20,6 +20,7 @@
 #endif
 
 #include "core/heap_block.h"
+#include "tests/unit/interrupt_watch.h"
 #include "core/interrupt.h"
 #include "core/thread_count.h"
 #include "core/vector_math.h"
@@ -474,30 +475,8 @@ TEST(HmmPasses, CrowdedTeamsKeepTheBits) {
 // first look and from a later one; the probe is asked on the calling
 // thread only.
 TEST(HmmPasses, InterruptStopsEveryMember) {
-    static std::thread::id caller;
-    static std::atomic<int> looks{0}, fire_at{0}, foreign{0};
-    caller = std::this_thread::get_id();
-    auto probe = +[]() -> bool {
-        if (std::this_thread::get_id() != caller) foreign.fetch_add(1);
-        return looks.fetch_add(1) >= fire_at.load();
-    };
-    const auto threads_now = [] {
-        int count = 0;
-        if (FILE* f = std::fopen("/proc/self/status", "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, f))
-                if (std::sscanf(line, "Threads: %d", &count) == 1) break;
-            std::fclose(f);
-        }
-        return count;
-    };
-    // A joined thread's task can linger in the kernel for a moment after
-    // join returns (seen on a one-CPU machine); one never joined stays.
-    const auto threads_settled = [&](int want) {
-        for (int i = 0; i < 2000 && threads_now() != want; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return threads_now();
-    };
+    using namespace interrupt_watch;
+    begin();
     std::mt19937_64 rng(19);
     const Model m = random_model(rng, 64, 2500, 2);  // two looks' worth of steps
     const hmm_args h = args_of(m, false);
@@ -507,7 +486,7 @@ TEST(HmmPasses, InterruptStopsEveryMember) {
     const std::vector<int> splits = SNP_UNDER_VALGRIND ? std::vector<int>{4} : std::vector<int>{1, 2, 4, 7};
     for (int per_pass : splits)
         for (int at : {0, 1}) {
-            looks = 0, fire_at = at;
+            arm(at);
             bool interrupted = false;
             try {
                 detail::forward_backward_split(h, post.data(), nullptr, nullptr, per_pass, 4);
@@ -517,7 +496,8 @@ TEST(HmmPasses, InterruptStopsEveryMember) {
             EXPECT_TRUE(interrupted) << per_pass << " per pass, look " << at;
             EXPECT_EQ(threads_settled(before), before) << per_pass << " per pass: a thread left behind";
             // The Viterbi team the same way (with as many members).
-            looks = 0, interrupted = false;
+            arm(at);
+            interrupted = false;
             std::vector<double> path(size_t(m.T));
             double score;
             try {
@@ -529,7 +509,7 @@ TEST(HmmPasses, InterruptStopsEveryMember) {
             EXPECT_EQ(threads_settled(before), before) << per_pass << " Viterbi members: a thread left behind";
         }
     exchange_interrupt_probe(previous);
-    EXPECT_EQ(foreign.load(), 0) << "the probe was asked off the calling thread";
+    EXPECT_EQ(foreign_looks(), 0) << "the probe was asked off the calling thread";
 }
 
 // The public call reads SNP_THREADS at each call: 1, 2, 3 and every core

@@ -34,6 +34,7 @@
 #include "model/genotype_terms.h"
 #include "tests/unit/allele_reference.h"
 #include "tests/unit/bit_compare.h"
+#include "tests/unit/interrupt_watch.h"
 
 namespace {
 
@@ -544,28 +545,8 @@ TEST(ModelKernels, EveryWorkerCountGivesThePlainOrderBits) {
 // joined, from the first look and a
 // later one; the probe is asked on the calling thread only.
 TEST(ModelKernels, InterruptStopsEveryBatchWorker) {
-    static std::thread::id caller;
-    static std::atomic<int> looks{0}, fire_at{0}, foreign{0};
-    caller = std::this_thread::get_id();
-    auto probe = +[]() -> bool {
-        if (std::this_thread::get_id() != caller) foreign.fetch_add(1);
-        return looks.fetch_add(1) >= fire_at.load();
-    };
-    const auto threads_now = [] {
-        int count = 0;
-        if (FILE* f = std::fopen("/proc/self/status", "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, f))
-                if (std::sscanf(line, "Threads: %d", &count) == 1) break;
-            std::fclose(f);
-        }
-        return count;
-    };
-    const auto threads_settled = [&](int want) {
-        for (int i = 0; i < 2000 && threads_now() != want; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return threads_now();
-    };
+    using namespace interrupt_watch;
+    begin();
     // Three looks' worth of work (one per 2^22 units, 41 units a SNP).
     std::mt19937_64 rng(29);
     reference::problem p = reference::random_problem(rng, 320000, 2, 4, 4, 0, false);
@@ -574,7 +555,7 @@ TEST(ModelKernels, InterruptStopsEveryBatchWorker) {
     const interrupt_probe previous = exchange_interrupt_probe(probe);
     for (int32_t workers : {1, 3})
         for (int at : {0, 1}) {
-            looks = 0, fire_at = at;
+            arm(at);
             bool interrupted = false;
             try {
                 detail::genotype_cost_on(&k.dims, k.in, workers);
@@ -585,7 +566,8 @@ TEST(ModelKernels, InterruptStopsEveryBatchWorker) {
             EXPECT_EQ(threads_settled(before), before) << workers << " workers: a thread left behind";
             // The derivatives the same way (gradient alone: 2^22 units come
             // sooner with the Hessian's).
-            looks = 0, interrupted = false;
+            arm(at);
+            interrupted = false;
             std::vector<double> g(size_t(p.n()));
             view2d vg(create_matrix(g.data(), p.nDim, p.slots()));
             try {
@@ -597,7 +579,7 @@ TEST(ModelKernels, InterruptStopsEveryBatchWorker) {
             EXPECT_EQ(threads_settled(before), before) << workers << " slope workers: a thread left behind";
         }
     exchange_interrupt_probe(previous);
-    EXPECT_EQ(foreign.load(), 0) << "the probe was asked off the calling thread";
+    EXPECT_EQ(foreign_looks(), 0) << "the probe was asked off the calling thread";
 }
 
 TEST(ModelKernels, BadGenotypeIsFoundBeforeAnyWork) {
