@@ -16,14 +16,16 @@
 namespace snp {
 
 namespace detail {
-// Spins a while, then yields: a waiter on a machine with no core free for
-// it must not hold up the thread it waits for.
+// One pause of a wait that has lasted `spins` pauses: a spin at first, then
+// a yield, so that a waiter on a machine with no core free for it does not
+// hold up the thread it waits for.
+inline void wait_pause(unsigned& spins) {
+    if (++spins < 4096) cpu_relax();
+    else std::this_thread::yield();
+}
 template <class Done>
 void wait_until(Done done) {
-    for (unsigned spin = 0; !done(); ++spin) {
-        if (spin < 4096) cpu_relax();
-        else std::this_thread::yield();
-    }
+    for (unsigned spins = 0; !done();) wait_pause(spins);
 }
 }  // namespace detail
 
@@ -98,10 +100,7 @@ void ordered_batches(int32_t count, int32_t workers, int32_t slots, Form form, T
                     idle = 0;
                     continue;
                 }
-                // As detail::wait_until: a worker held up by other work
-                // must get the core.
-                if (++idle < 4096) cpu_relax();
-                else std::this_thread::yield();
+                detail::wait_pause(idle);
             }
             return;
         }

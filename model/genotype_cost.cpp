@@ -253,13 +253,15 @@ double detail::genotype_cost_on(const model_dims* dims, const genotype_inputs& i
     // The path is chosen once for the call, not at each array call.
     const math_kernels& mk = math_kernels_for(active_math_path());
     const bool chunked = pairs > kBatchPairs;
-    // Products of one batch: a homozygous SNP has nP + nM, a heterozygous
-    // one its pairs (one chunk where they do not fit).
-    const auto products = static_cast<size_t>(
-        nb * std::max<int64_t>(int64_t{nP} + nM, chunked ? kBatchPairs : pairs));
     const int32_t batches = static_cast<int32_t>((dims->nSnp + nb - 1) / nb);
     const int32_t workers = chunked ? 0 : threads >= 0 ? threads : batch_workers(batches, per_snp * dims->nSnp);
     const int32_t slots = workers > 0 ? 2 * workers + 2 : 1;
+    // Products of one batch, kept only where they are formed apart from
+    // the sum: a homozygous SNP has nP + nM, a heterozygous one its pairs
+    // (one chunk where they do not fit).
+    const auto products = workers > 0 || chunked
+        ? static_cast<size_t>(nb * std::max<int64_t>(int64_t{nP} + nM, chunked ? kBatchPairs : pairs))
+        : size_t{0};
     auto go = [&](auto d) {
         const cost_pass<decltype(d)::value> pass{dims, in, mk, nP, nM, mat0, nCols, pairs};
         std::vector<cost_batch> scratch;
