@@ -204,6 +204,17 @@ TEST(ModelTerms, SharedTailsGiveTheBitsOfTheTwoCalls) {
     }
 }
 
+// The math path of one pass of a test: 0 the widest vector path, 1 four
+// lanes (where eight would run), 2 scalar.
+struct math_path_scope {
+    std::unique_ptr<four_lane_math_scope> four;
+    std::unique_ptr<scalar_math_scope> off;
+    explicit math_path_scope(int path) {
+        if (path == 1) four = std::make_unique<four_lane_math_scope>();
+        if (path == 2) off = std::make_unique<scalar_math_scope>();
+    }
+};
+
 // The array forms take the same values as the scalar ones, each column on
 // its own, whatever its neighbours: the adversarial values shuffled and in
 // runs of every length across the lane remainders.
@@ -211,12 +222,8 @@ TEST(ModelTerms, ColumnFormsGiveTheBitsOfTheScalarForms) {
     std::vector<q_pair> v = adversarial_q();
     std::mt19937_64 rng(5);
     std::shuffle(v.begin(), v.end(), rng);
-    // the widest vector path, four lanes (where eight would run), scalar
     for (int path = 0; path < 3; ++path) {
-        std::unique_ptr<four_lane_math_scope> four;
-        std::unique_ptr<scalar_math_scope> off;
-        if (path == 1) four = std::make_unique<four_lane_math_scope>();
-        if (path == 2) off = std::make_unique<scalar_math_scope>();
+        const math_path_scope on(path);
         const math_kernels& mk = math_kernels_for(active_math_path());
         for (size_t start = 0, len = 1; start < v.size(); start += len, len = len % 13 + 1) {
             const auto n = static_cast<int32_t>(std::min(len, v.size() - start));
@@ -271,6 +278,31 @@ kernel_inputs views_of(reference::problem& p) {
     k.dims = {p.nSnp, p.nDim, p.nP, p.nM, p.same};
     k.in = {k.X.get(), p.g.data(), k.A.get(), p.B.data(), k.W.get()};
     return k;
+}
+
+// The derivatives of p by slope(gradient, hessian) from zero, with the
+// Hessian and, where `alone`, once more without it: each with the plain
+// order's bits.
+template <class Slope>
+::testing::AssertionResult derivatives_match(const reference::problem& p, const reference::derivatives& want,
+                                             bool alone, Slope slope) {
+    const int32_t n = p.n(), S = p.slots();
+    std::vector<double> g(n), h(size_t(n) * n), g_alone(n);
+    view2d vg(create_matrix(g.data(), p.nDim, S));
+    view2d vh(create_matrix(h.data(), n, n));
+    slope(vg.get(), vh.get());
+    if (!same_bits(g, want.gradient)) return ::testing::AssertionFailure() << "gradient";
+    if (!same_bits(h, want.hessian)) return ::testing::AssertionFailure() << "Hessian";
+    if (!alone) return ::testing::AssertionSuccess();
+    view2d va(create_matrix(g_alone.data(), p.nDim, S));
+    slope(va.get(), nullptr);
+    if (!same_bits(g_alone, want.gradient)) return ::testing::AssertionFailure() << "gradient alone";
+    return ::testing::AssertionSuccess();
+}
+
+// genotypeSlope over the inputs of k, for derivatives_match.
+inline auto slope_call(const kernel_inputs& k) {
+    return [&k](mat2d* g, mat2d* h) { genotypeSlope(&k.dims, k.in, g, h); };
 }
 
 struct shape {
@@ -331,20 +363,10 @@ TEST(ModelKernels, VectorTermsEqualScalarTerms) {
                                                     << s.nM << " same " << s.same << " wild " << wild;
             const double want = reference::cost(p);
             const reference::derivatives want_d = reference::slope(p);
-            // the widest vector path, four lanes (where eight would run), scalar
             for (int path = 0; path < 3; ++path) {
-                std::unique_ptr<four_lane_math_scope> four;
-                std::unique_ptr<scalar_math_scope> off;
-                if (path == 1) four = std::make_unique<four_lane_math_scope>();
-                if (path == 2) off = std::make_unique<scalar_math_scope>();
+                const math_path_scope on(path);
                 ASSERT_EQ(value_bits(genotypeCost(&k.dims, k.in)), value_bits(want)) << where;
-                const int32_t n = p.n(), S = p.slots();
-                std::vector<double> g(n), h(size_t(n) * n);
-                view2d vg(create_matrix(g.data(), p.nDim, S));
-                view2d vh(create_matrix(h.data(), n, n));
-                genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
-                ASSERT_TRUE(same_bits(g, want_d.gradient)) << where;
-                ASSERT_TRUE(same_bits(h, want_d.hessian)) << where;
+                ASSERT_TRUE(derivatives_match(p, want_d, false, slope_call(k))) << where;
             }
         }
 }
@@ -385,21 +407,9 @@ TEST(ModelKernels, BatchBoundsKeepThePlainOrder) {
             const double want = reference::cost(p);
             const reference::derivatives want_d = reference::slope(p);
             for (int path = 0; path < 3; ++path) {
-                std::unique_ptr<four_lane_math_scope> four;
-                std::unique_ptr<scalar_math_scope> off;
-                if (path == 1) four = std::make_unique<four_lane_math_scope>();
-                if (path == 2) off = std::make_unique<scalar_math_scope>();
+                const math_path_scope on(path);
                 ASSERT_EQ(value_bits(genotypeCost(&k.dims, k.in)), value_bits(want)) << where;
-                const int32_t n = p.n(), S = p.slots();
-                std::vector<double> g(n), h(size_t(n) * n), g_alone(n);
-                view2d vg(create_matrix(g.data(), p.nDim, S));
-                view2d vh(create_matrix(h.data(), n, n));
-                view2d va(create_matrix(g_alone.data(), p.nDim, S));
-                genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
-                genotypeSlope(&k.dims, k.in, va.get(), nullptr);
-                ASSERT_TRUE(same_bits(g, want_d.gradient)) << where;
-                ASSERT_TRUE(same_bits(h, want_d.hessian)) << where;
-                ASSERT_TRUE(same_bits(g_alone, want_d.gradient)) << where;
+                ASSERT_TRUE(derivatives_match(p, want_d, true, slope_call(k))) << where;
             }
         }
 }
@@ -413,19 +423,9 @@ TEST(ModelKernels, DerivativesMatchThePlainOrderBitForBit) {
                     reference::random_problem(rng, 17, s.nDim, s.nP, s.nM, s.same, wild);
                 kernel_inputs k = views_of(p);
                 const reference::derivatives want = reference::slope(p);
-                const int32_t n = p.n(), S = p.slots();
-                std::vector<double> g(n), h(size_t(n) * n), g_alone(n);
-                view2d vg(create_matrix(g.data(), p.nDim, S));
-                view2d vh(create_matrix(h.data(), n, n));
-                view2d va(create_matrix(g_alone.data(), p.nDim, S));
-                genotypeSlope(&k.dims, k.in, vg.get(), vh.get());
-                genotypeSlope(&k.dims, k.in, va.get(), nullptr);
-                const auto where = ::testing::Message() << "nDim " << s.nDim << " nP " << s.nP
-                                                        << " nM " << s.nM << " same " << s.same
-                                                        << " wild " << wild;
-                ASSERT_TRUE(same_bits(g, want.gradient)) << where;
-                ASSERT_TRUE(same_bits(h, want.hessian)) << where;
-                ASSERT_TRUE(same_bits(g_alone, want.gradient)) << where;
+                ASSERT_TRUE(derivatives_match(p, want, true, slope_call(k)))
+                    << "nDim " << s.nDim << " nP " << s.nP << " nM " << s.nM << " same " << s.same
+                    << " wild " << wild;
             }
 }
 
@@ -518,7 +518,6 @@ TEST(ModelKernels, EveryWorkerCountGivesThePlainOrderBits) {
             kernel_inputs k = views_of(p);
             const double want = reference::cost(p);
             const reference::derivatives want_d = reference::slope(p);
-            const int32_t n = p.n(), S = p.slots();
             // valgrind runs one thread at a time: fewer counts there.
             const std::vector<int32_t> counts =
                 SNP_UNDER_VALGRIND ? std::vector<int32_t>{0, 2, 7} : std::vector<int32_t>{0, 1, 2, 3, 7, 40};
@@ -527,15 +526,9 @@ TEST(ModelKernels, EveryWorkerCountGivesThePlainOrderBits) {
                                                         << " same " << c.same << " wild " << wild << " workers "
                                                         << workers;
                 ASSERT_EQ(value_bits(detail::genotype_cost_on(&k.dims, k.in, workers)), value_bits(want)) << where;
-                std::vector<double> g(n), h(size_t(n) * n), g_alone(n);
-                view2d vg(create_matrix(g.data(), p.nDim, S));
-                view2d vh(create_matrix(h.data(), n, n));
-                view2d va(create_matrix(g_alone.data(), p.nDim, S));
-                detail::add_slope_terms_on(&k.dims, k.in, vg.get(), vh.get(), workers);
-                detail::add_slope_terms_on(&k.dims, k.in, va.get(), nullptr, workers);
-                ASSERT_TRUE(same_bits(g, want_d.gradient)) << where;
-                ASSERT_TRUE(same_bits(h, want_d.hessian)) << where;
-                ASSERT_TRUE(same_bits(g_alone, want_d.gradient)) << where;
+                ASSERT_TRUE(derivatives_match(p, want_d, true, [&](mat2d* g, mat2d* h) {
+                    detail::add_slope_terms_on(&k.dims, k.in, g, h, workers);
+                })) << where;
             }
         }
 }
