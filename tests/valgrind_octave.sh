@@ -10,14 +10,14 @@
 # for the Octave-native forms)
 set -u
 cd "$(dirname "$0")/.."
-mex=${1:-build/mex}
+modules=${1:-build/mex}
 command -v valgrind >/dev/null || { echo "valgrind not installed"; exit 1; }
-[ -d "$mex" ] || { echo "no modules in $mex: build first"; exit 1; }
+[ -d "$modules" ] || { echo "no modules in $modules: build first"; exit 1; }
 jobs=${VALGRIND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # What the suite reads from its build, as CTest hands it: the warning probe
 # of the same form, and the failure reasons.
-build=$(dirname "$mex")
-if ls "$mex"/*.oct >/dev/null 2>&1; then probe=probe_native; else probe=probe; fi
+build=$(dirname "$modules")
+if ls "$modules"/*.oct >/dev/null 2>&1; then probe=probe_native; else probe=probe; fi
 export SNP_PROBE_DIR=${SNP_PROBE_DIR:-$build/tests/$probe}
 export SNP_FAILURE_REASONS=${SNP_FAILURE_REASONS:-$build/generated/failure_reasons.txt}
 logs=$(mktemp -d)
@@ -39,7 +39,7 @@ ls tests/octave/*_test.m | xargs -P "$jobs" -I{} sh -c '
     END { exit n > 0 }" "$1/$b.log" >>"$1/$b.log.leaks"; then
     [ "$rc" = 0 ] && rc=98
   fi
-  echo $rc >"$1/$b.rc"' "$mex" "$logs"
+  echo $rc >"$1/$b.rc"' "$modules" "$logs"
 status=0
 for rc in "$logs"/*.rc; do
   b=$(basename "$rc" .rc)
