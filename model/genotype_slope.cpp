@@ -47,7 +47,7 @@ struct dim_count {
     int32_t get() const { return D > 0 ? D : runtime; }
 };
 
-// The scratch of one call, sized once.
+// The scratch of one batch in flight (one a slot), sized once a call.
 struct slope_scratch {
     // candidate terms, SNP-major: column c of the batch's t-th SNP of its
     // kind at t * nCols + c
